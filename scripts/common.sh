@@ -1,0 +1,35 @@
+# Shared by run.sh and test.sh: package installation and the CMake build.
+set -euo pipefail
+
+EFFERVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+EFFERVO_BUILD="${EFFERVO_BUILD:-$EFFERVO_ROOT/build}"
+EFFERVO_JOBS="${EFFERVO_JOBS:-$(nproc)}"
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs whatever the package list names that is not installed yet; a second run does nothing.
+install_packages() {
+    local wanted missing=()
+    wanted=$(grep -v '^\s*#' "$EFFERVO_ROOT/scripts/debian-packages.txt" | grep -v '^\s*$')
+    for package in $wanted; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+            || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing Debian packages: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# ccache keys on paths relative to the checkout, so clean clones share one cache.
+configure() {
+    export CCACHE_BASEDIR="$EFFERVO_ROOT"
+    cmake -S "$EFFERVO_ROOT" -B "$EFFERVO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+build() {
+    export CCACHE_BASEDIR="$EFFERVO_ROOT"
+    cmake --build "$EFFERVO_BUILD" --parallel "$EFFERVO_JOBS" "$@"
+}

@@ -1,0 +1,98 @@
+#include "processor/PluginProcessor.h"
+
+#include "processor/ParameterFactory.h"
+
+ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, &undoManager, "Parameters", ParameterFactory::createParameterLayout())
+{
+}
+
+ZuvoFilterAudioProcessor::~ZuvoFilterAudioProcessor() = default;
+
+const juce::String ZuvoFilterAudioProcessor::getName() const { return "Effervo"; }
+
+void ZuvoFilterAudioProcessor::prepareToPlay (double, int) {}
+
+// The chain keeps its buffers until the next preparation.
+void ZuvoFilterAudioProcessor::releaseResources() {}
+
+void ZuvoFilterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+double ZuvoFilterAudioProcessor::getTailLengthSeconds() const { return 0.5; }
+bool ZuvoFilterAudioProcessor::acceptsMidi() const { return false; }
+bool ZuvoFilterAudioProcessor::producesMidi() const { return false; }
+bool ZuvoFilterAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* ZuvoFilterAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool ZuvoFilterAudioProcessor::hasEditor() const { return true; }
+
+int ZuvoFilterAudioProcessor::getNumPrograms() { return 1; }
+int ZuvoFilterAudioProcessor::getCurrentProgram() { return 0; }
+void ZuvoFilterAudioProcessor::setCurrentProgram (int) {}
+const juce::String ZuvoFilterAudioProcessor::getProgramName (int) { return {}; }
+void ZuvoFilterAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void ZuvoFilterAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZuvoFilterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    // A root spelt in another letter case is still our state.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto newState = juce::ValueTree::fromXml (*xml);
+    keepValuesMissingFrom (newState);
+    apvts.replaceState (newState);
+}
+
+// The tree would reset a parameter that the state does not mention to its default; a partial
+// state must leave such a parameter as it is.
+void ZuvoFilterAudioProcessor::keepValuesMissingFrom (juce::ValueTree& newState)
+{
+    for (auto* parameter : getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+
+        if (newState.getChildWithProperty ("id", id).isValid())
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+        newState.appendChild (child, nullptr);
+    }
+}
+
+bool ZuvoFilterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZuvoFilterAudioProcessor();
+}

@@ -1,0 +1,70 @@
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct LayoutCase
+{
+    const char* name;
+    juce::AudioChannelSet input, output;
+    bool accepted;
+};
+
+const LayoutCase layoutCases[] = {
+    { "mono to mono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true },
+    { "stereo to stereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true },
+    { "mono to stereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), false },
+    { "stereo to mono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false },
+    { "5.1 to 5.1", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false },
+    { "LCR to LCR", juce::AudioChannelSet::createLCR(), juce::AudioChannelSet::createLCR(), false },
+    { "stereo to disabled", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::disabled(), false },
+    { "disabled to stereo", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), false },
+};
+} // namespace
+
+TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    ZuvoFilterAudioProcessor processor;
+    for (const auto& c : layoutCases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted) << c.name;
+    }
+}
+
+TEST (ProcessorShell, AnswersTheHostsFixedQuestions)
+{
+    ZuvoFilterAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Effervo");
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.5);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_TRUE (processor.getProgramName (7).isEmpty());
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "renamed");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+}
+
+TEST (ProcessorShell, HasOneStereoInputAndOutputBusByDefault)
+{
+    ZuvoFilterAudioProcessor processor;
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
+    EXPECT_TRUE (processor.getBus (true, 0)->isEnabledByDefault());
+    EXPECT_TRUE (processor.getBus (false, 0)->isEnabledByDefault());
+}
