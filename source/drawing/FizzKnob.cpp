@@ -121,17 +121,17 @@ void FizzKnob::paint (juce::Graphics& g)
     {
         const TitleFrame frame { titleArea.toFloat(), animationPhase, static_cast<float> (slider.getValue() / 100.0),
                                  ZuvoColors::getAccent(), JuceCompat::makeFont (26.0f, true) };
-        paintTitle (g, frame);
+        paintTitle (g, lastFlavor, frame);
     }
 
     paintAroundDial (g);
 }
 
-void FizzKnob::paintTitle (juce::Graphics& g, const TitleFrame& f) const
+void FizzKnob::paintTitle (juce::Graphics& g, int flavor, const TitleFrame& f)
 {
     g.setFont (f.font);
 
-    switch (lastFlavor)
+    switch (flavor)
     {
         case 0: paintColaTitle (g, f); break;
         case 1: paintCherryTitle (g, f); break;

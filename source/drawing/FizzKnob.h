@@ -29,10 +29,11 @@ public:
         juce::Font font;
     };
 
+    // The word "FIZZ" in the style of a flavour index; an unknown index draws it plain grey.
+    static void paintTitle (juce::Graphics&, int flavor, const TitleFrame&);
+
 private:
     void handleValueChange();
-
-    void paintTitle (juce::Graphics&, const TitleFrame&) const;
     void paintAroundDial (juce::Graphics&) const;
 
     static void paintColaTitle (juce::Graphics&, const TitleFrame&);

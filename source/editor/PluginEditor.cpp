@@ -44,7 +44,8 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     makerLabel.setColour (juce::Label::textColourId, ZuvoColors::getAccent());
     addAndMakeVisible (makerLabel);
 
-    themeButton.setButtonText ("D");
+    // The theme outlives the window: a window opened in the light theme must say so.
+    updateThemeButtonText();
     themeButton.onClick = [this] { toggleTheme(); };
     addAndMakeVisible (themeButton);
 
@@ -117,9 +118,14 @@ void ZuvoFilterAudioProcessorEditor::toggleTheme()
 {
     auto& theme = ZuvoColors::Theme::currentTheme;
     theme = theme == ZuvoColors::Theme::light ? ZuvoColors::Theme::dark : ZuvoColors::Theme::light;
-    themeButton.setButtonText (theme == ZuvoColors::Theme::dark ? "D" : "L");
+    updateThemeButtonText();
     repaint();
     panel.repaint();
+}
+
+void ZuvoFilterAudioProcessorEditor::updateThemeButtonText()
+{
+    themeButton.setButtonText (ZuvoColors::isLightTheme() ? "L" : "D");
 }
 
 void ZuvoFilterAudioProcessorEditor::timerCallback()

@@ -45,6 +45,7 @@ private:
     void spawnBubbles();
     void moveBubbles();
     void toggleTheme();
+    void updateThemeButtonText();
 
     void paintBubbles (juce::Graphics&, float level) const;
     void paintGrain (juce::Graphics&) const;

@@ -2,45 +2,13 @@
 
 #include "editor/ColorScheme.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ComponentDriving.h"
+
 #include <gtest/gtest.h>
 
-// Shared by the editor tests and the snapshot tool: GUI set-up without a display, finding the
-// editor's children by type, ticking every timer by hand, and rendering into software images.
+// Shared by the editor tests: GUI set-up without a display, pixel comparisons, parameter access.
 namespace EditorTestSupport
 {
-// The n-th direct child of type T, in the order they were added (back to front).
-template <typename T>
-T* child (juce::Component& parent, int n = 0)
-{
-    for (auto* c : parent.getChildren())
-        if (auto* typed = dynamic_cast<T*> (c))
-            if (n-- == 0)
-                return typed;
-    return nullptr;
-}
-
-// Runs every timer callback in the tree once, parents before children, as one frame of ticks.
-inline void tickAll (juce::Component& root)
-{
-    if (auto* timer = dynamic_cast<juce::Timer*> (&root))
-        timer->timerCallback();
-    for (auto* c : root.getChildren())
-        tickAll (*c);
-}
-
-inline void tickAll (juce::Component& root, int times)
-{
-    for (int i = 0; i < times; ++i)
-        tickAll (root);
-}
-
-// The component and its children, as a user sees them.
-inline juce::Image render (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-}
-
 // Only the component's own drawing, without children, on a transparent image.
 inline juce::Image renderOwnPaint (juce::Component& c)
 {

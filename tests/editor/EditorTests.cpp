@@ -262,7 +262,10 @@ TEST_F (EditorTest, ThemeOutlivesTheWindow)
     editor.reset();
     editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
     EXPECT_EQ (ZuvoColors::Theme::currentTheme, 0);
-    EXPECT_EQ (themeButton().getButtonText(), "D") << "a new window starts with its button reading D";
+    EXPECT_EQ (themeButton().getButtonText(), "L") << "a window opened in the light theme must not claim dark";
+    themeButton().onClick();
+    EXPECT_EQ (ZuvoColors::Theme::currentTheme, 1);
+    EXPECT_EQ (themeButton().getButtonText(), "D");
 }
 
 TEST_F (EditorTest, NamesTakeTheAccentFromTheFirstTick)
