@@ -210,24 +210,17 @@ void ZuvoFilterAudioProcessorEditor::paintBubbles (juce::Graphics& g, float leve
 }
 
 // A fresh pattern every frame: one draw per 4 x 4 cell, about half of them get a 2 x 2 speck.
-// The specks never overlap, so filling them as one list draws the same pixels as one by one,
-// at a fraction of the cost.
 void ZuvoFilterAudioProcessorEditor::paintGrain (juce::Graphics& g) const
 {
     auto& random = juce::Random::getSystemRandom();
     const auto w = getWidth();
     const auto h = getHeight();
 
-    juce::RectangleList<int> specks;
-    specks.ensureStorageAllocated (((w + 3) / 4) * ((h + 3) / 4));
-
+    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x05)));
     for (int y = 0; y < h; y += 4)
         for (int x = 0; x < w; x += 4)
             if (random.nextFloat() > 0.5f)
-                specks.addWithoutMerging ({ x, y, 2, 2 });
-
-    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x05)));
-    g.fillRectList (specks);
+                g.fillRect (x, y, 2, 2);
 }
 
 void ZuvoFilterAudioProcessorEditor::resized()
