@@ -182,10 +182,39 @@ void ZuvoFilterAudioProcessorEditor::paint (juce::Graphics& g)
 
     paintGrain (g);
 
+    paintGloss (g);
+}
+
+// The gloss depends only on the window's size, yet filling its gradient was the dearest part of
+// a frame: it is drawn once per size and pixel scale, then blended in whole.
+void ZuvoFilterAudioProcessorEditor::paintGloss (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto size = getLocalBounds().getBottomRight();
+
+    if (glossImage.isNull() || glossSize != size || glossScale != scale)
+    {
+        glossImage = renderGloss (getLocalBounds().toFloat(), scale);
+        glossSize = size;
+        glossScale = scale;
+    }
+
+    // An image is drawn at the opacity of the last colour set: the grain's is nearly transparent.
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (glossImage, juce::AffineTransform::scale (1.0f / scale));
+}
+
+juce::Image ZuvoFilterAudioProcessorEditor::renderGloss (juce::Rectangle<float> bounds, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (bounds.getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt (bounds.getHeight() * scale)), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x66)),
                                              bounds.getWidth(), 0.0f, juce::Colours::transparentWhite, 0.0f,
                                              bounds.getHeight(), false));
     g.fillRoundedRectangle (glassOutline (bounds), 32.0f);
+    return image;
 }
 
 void ZuvoFilterAudioProcessorEditor::paintBubbles (juce::Graphics& g, float level) const

@@ -49,6 +49,8 @@ private:
 
     void paintBubbles (juce::Graphics&, float level) const;
     void paintGrain (juce::Graphics&) const;
+    void paintGloss (juce::Graphics&);
+    static juce::Image renderGloss (juce::Rectangle<float> bounds, float scale);
 
     ZuvoFilterAudioProcessor& audioProcessor;
     ZuvoLookAndFeel lookAndFeel;
@@ -59,6 +61,10 @@ private:
     juce::Font makerFont;
     juce::TextButton themeButton;
     std::vector<Bubble> bubbles;
+
+    juce::Image glossImage;
+    juce::Point<int> glossSize;
+    float glossScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessorEditor)
 };

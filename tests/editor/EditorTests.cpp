@@ -135,6 +135,51 @@ TEST_F (EditorTest, LiquidLevelFollowsTheFizzAmount)
     EXPECT_EQ (Editor::liquidArea (10.0f, 10.0f, 1.0f).getHeight(), 0.0f);
 }
 
+TEST_F (EditorTest, GlassMatchesItsDrawingStepsAtEveryPixelScale)
+{
+    set (ParameterIDs::Filter::carbonated, 0.0f);
+    set (ParameterIDs::Filter::fizzAmount, 50.0f);
+    ZuvoColors::Theme::currentTheme = 1;
+    const auto accent = ZuvoColors::colaAccentDark;
+
+    // The same glass drawn step by step, independently of the editor's own code.
+    auto reference = [&] (juce::Graphics& g) {
+        g.fillAll (ZuvoColors::colaDarkBg);
+        g.setColour (accent);
+        g.drawRoundedRectangle (4.0f, 4.0f, 412.0f, 552.0f, 32.0f, 8.0f);
+        g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x26)));
+        g.fillRect (12.0f, 280.0f, 396.0f, 268.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x66FFFFFF), 420.0f, 0.0f, juce::Colour (0x00FFFFFF), 0.0f,
+                                                 560.0f, false));
+        g.fillRoundedRectangle (4.0f, 4.0f, 412.0f, 552.0f, 32.0f);
+    };
+
+    for (const auto scale : { 1, 2 })
+    {
+        juce::Image expected (juce::Image::ARGB, 420 * scale, 560 * scale, true, juce::SoftwareImageType());
+        juce::Image actual (juce::Image::ARGB, 420 * scale, 560 * scale, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (expected);
+            g.addTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
+            reference (g);
+        }
+        {
+            juce::Graphics g (actual);
+            g.addTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
+            editor->paint (g);
+        }
+
+        int worst = 0;
+        for (int y = 0; y < actual.getHeight(); ++y)
+            for (int x = 0; x < actual.getWidth(); ++x)
+                if (grainFree (x / scale, y / scale))
+                    worst = juce::jmax (worst, channelDistance (actual.getPixelAt (x, y), expected.getPixelAt (x, y)));
+
+        // The gloss is blended from a premultiplied picture of itself: one rounding more per channel.
+        EXPECT_LE (worst, 2) << "scale " << scale;
+    }
+}
+
 TEST_F (EditorTest, BubblesHoldStillWhileFlatAndGoOnWhenCarbonated)
 {
     set (ParameterIDs::Filter::carbonated, 0.0f);
