@@ -191,6 +191,8 @@ void ZuvoFilterAudioProcessorEditor::paintGloss (juce::Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto size = getLocalBounds().getBottomRight();
+    if (scale <= 0.0f)
+        return;
 
     if (glossImage.isNull() || glossSize != size || glossScale != scale)
     {
