@@ -16,11 +16,18 @@ enum Curve : unsigned int
     cubic = 3
 };
 
+// Clamp by value (not through std::min's references), which the vectoriser can turn into selects.
+inline float limit (float u, float bound) noexcept
+{
+    const auto upper = u > bound ? bound : u;
+    return upper < -bound ? -bound : upper;
+}
+
 inline float rationalClip (float u) noexcept { return u / (1.0f + std::abs (u)); }
 
 inline float cubicClip (float u) noexcept
 {
-    const auto v = std::clamp (u, -1.0f, 1.0f);
+    const auto v = limit (u, 1.0f);
     return 1.5f * v - 0.5f * v * v * v;
 }
 
@@ -28,7 +35,7 @@ inline float cubicClip (float u) noexcept
 // but free of branches and library calls so that the compiler can vectorise the 4x loops.
 inline float tanh (float u) noexcept
 {
-    const auto x = std::clamp (u, -7.90531110763549805f, 7.90531110763549805f);
+    const auto x = limit (u, 7.90531110763549805f);
     const auto x2 = x * x;
 
     auto p = -2.76076847742355e-16f;
@@ -44,7 +51,6 @@ inline float tanh (float u) noexcept
     q = q * x2 + 2.26843463243900e-03f;
     q = q * x2 + 4.89352518554385e-03f;
 
-    const auto fitted = x * p / q;
-    return std::abs (u) < 0.0004f ? u : fitted;
+    return x * p / q;
 }
 } // namespace SaturationCurves
