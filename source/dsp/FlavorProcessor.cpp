@@ -39,6 +39,30 @@ void runOn (Processor& processor, juce::dsp::AudioBlock<float>& block)
     processor.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
+// The framework's own loop, but with the two channels taking turns: their recursions are
+// independent, so the processor overlaps them. Each channel sees exactly the same arithmetic.
+void runSvf (juce::dsp::StateVariableTPTFilter<float>& filter, juce::dsp::AudioBlock<float>& block)
+{
+    if (block.getNumChannels() != 2)
+    {
+        runOn (filter, block);
+        return;
+    }
+
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getChannelPointer (1);
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        left[i] = filter.processSample (0, left[i]);
+        right[i] = filter.processSample (1, right[i]);
+    }
+
+   #if JUCE_DSP_ENABLE_SNAP_TO_ZERO
+    filter.snapToZero();
+   #endif
+}
+
 float dB (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
 
 float wrapPhase (float phase) { return phase > twoPi ? phase - twoPi : phase; }
@@ -146,7 +170,7 @@ void FlavorProcessor::processCola (juce::dsp::AudioBlock<float>& block)
     const auto w = FlavorMath::riseSteep (f);
 
     saturation.process (block, { 2, 1.0f + 3.0f * std::pow (f, 2.5f), 0.1f, 1.0f, 1.0f });
-    runOn (colaDcBlocker, block);
+    runSvf (colaDcBlocker, block);
 
     colaCompressor.setThreshold (-6.0f - 24.0f * f);
     colaCompressor.setRatio (1.5f + 4.5f * f * f);
@@ -248,7 +272,7 @@ void FlavorProcessor::processGrape (juce::dsp::AudioBlock<float>& block)
     const auto f = takeBlockFizz (n);
 
     saturation.process (block, { 1, 1.2f + 2.8f * std::pow (f, 2.5f), 0.15f, 1.0f, 1.0f });
-    runOn (grapeDcBlocker, block);
+    runSvf (grapeDcBlocker, block);
 
     computeVibratoDelays (n, f);
     runDelayLine (vibratoBuffer, vibratoWritePos, block, 0.0f, 1.0f);
@@ -261,7 +285,7 @@ void FlavorProcessor::processGrape (juce::dsp::AudioBlock<float>& block)
 
     const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
     grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
-    runOn (grapeLowPass, block);
+    runSvf (grapeLowPass, block);
 }
 
 void FlavorProcessor::computeVibratoDelays (size_t numSamples, float fizz)
@@ -327,13 +351,13 @@ void FlavorProcessor::processLemonLime (juce::dsp::AudioBlock<float>& block)
     for (auto* filter : { &crossoverLow1, &crossoverLow2 })
     {
         filter->setCutoffFrequency (hz (crossover));
-        runOn (*filter, low);
+        runSvf (*filter, low);
     }
 
     for (auto* filter : { &crossoverHigh1, &crossoverHigh2 })
     {
         filter->setCutoffFrequency (hz (crossover));
-        runOn (*filter, block);
+        runSvf (*filter, block);
     }
 
     const auto drive = 1.3f + 2.2f * std::pow (f, 2.5f);
@@ -395,11 +419,11 @@ void FlavorProcessor::processOrangeCream (juce::dsp::AudioBlock<float>& block)
 
     creamLowPass1.setCutoffFrequency (cutoff);
     creamLowPass1.setResonance (q1);
-    runOn (creamLowPass1, block);
+    runSvf (creamLowPass1, block);
 
     creamLowPass2.setCutoffFrequency (cutoff);
     creamLowPass2.setResonance (set.secondFollowsFirst ? q1 / 2.0f : 0.707f);
-    runOn (creamLowPass2, block);
+    runSvf (creamLowPass2, block);
 
     setCoefficients (creamLowShelf, Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (set.shelfDb * w)));
     runOn (creamLowShelf, block);
