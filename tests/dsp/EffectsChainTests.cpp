@@ -314,3 +314,21 @@ TEST (EffectsChain, EveryConfigurationStaysFiniteAndBoundedFrom22To192Kilohertz)
                     EXPECT_GT (rms (buffer, buffer.getNumSamples() / 2, buffer.getNumSamples()), 0.01) << where;
                 }
 }
+
+TEST (EffectsChain, SilenceFromTheStartLeavesLevelMatchingReadyForSound)
+{
+    // Orange Cream keeps silence exactly silent, so both levels stay exactly 0: their ratio
+    // must never become the gain (the limiter's final clip would turn a NaN into full scale).
+    Host host ({ 4, true, false });
+    juce::AudioBuffer<float> silence (2, 48000);
+    silence.clear();
+    host.run (silence);
+    EXPECT_EQ (silence.getMagnitude (0, 48000), 0.0f);
+
+    auto buffer = sine (1000.0, 0.01f, 48000);
+    host.run (buffer);
+    // A second is 94 blocks: the followers have come most of the way, so the output sits
+    // within a few dB of the input level plus the limiter's make-up, nowhere near full scale.
+    const auto levelDb = 20.0 * std::log10 (rms (buffer, 24000, 48000) / (0.01 / std::sqrt (2.0)) / limiterMakeUp);
+    EXPECT_NEAR (levelDb, 0.0, 4.0);
+}
