@@ -13,7 +13,7 @@ public:
     // The parameter must outlive the processor; it selects the flavour (0 Cola .. 4 Orange Cream).
     explicit FlavorProcessor (juce::AudioParameterChoice& flavorParameter);
 
-    // Sizes every buffer for the spec; blocks may then have at most its channels and samples.
+    // Sizes every buffer; blocks may then have at most the given channels and samples.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     void setFizzTarget (float fizz01);   // 0..1, glides there over 20 ms
