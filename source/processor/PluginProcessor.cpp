@@ -9,13 +9,20 @@ ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, &undoManager, "Parameters", ParameterFactory::createParameterLayout())
 {
+    effectsChain = std::make_unique<EffectsChain> (apvts);
 }
 
 ZuvoFilterAudioProcessor::~ZuvoFilterAudioProcessor() = default;
 
 const juce::String ZuvoFilterAudioProcessor::getName() const { return "Effervo"; }
 
-void ZuvoFilterAudioProcessor::prepareToPlay (double, int) {}
+void ZuvoFilterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    effectsChain->prepare ({ sampleRate,
+                             static_cast<juce::uint32> (maximumExpectedSamplesPerBlock),
+                             static_cast<juce::uint32> (getTotalNumOutputChannels()) });
+    setLatencySamples (effectsChain->getLatencySamples());
+}
 
 // The chain keeps its buffers until the next preparation.
 void ZuvoFilterAudioProcessor::releaseResources() {}
@@ -26,6 +33,12 @@ void ZuvoFilterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+
+    effectsChain->process (buffer);
+
+    // The host hears of a latency change only when there is one.
+    if (const auto latency = effectsChain->getLatencySamples(); latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 double ZuvoFilterAudioProcessor::getTailLengthSeconds() const { return 0.5; }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "processor/EffectsChain.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 // The plug-in instance a host creates: parameters, saved state and the effects chain.
 class ZuvoFilterAudioProcessor : public juce::AudioProcessor
@@ -40,6 +44,8 @@ public:
 
 private:
     void keepValuesMissingFrom (juce::ValueTree& newState);
+
+    std::unique_ptr<EffectsChain> effectsChain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessor)
 };

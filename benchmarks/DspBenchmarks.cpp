@@ -1,0 +1,94 @@
+// Cost of the sound: processBlock in every configuration, and the saturation engine alone.
+// 48 kHz stereo, 512-sample blocks. "s_per_frame" is CPU time per stereo sample frame (n = ns);
+// "realtime_x" is seconds of audio processed per second of CPU.
+#include "dsp/SaturationEngine.h"
+#include "processor/ParameterIDs.h"
+#include "processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+const char* const flavorNames[] = { "Cola", "Cherry", "Grape", "LemonLime", "OrangeCream" };
+
+void fillWithNoise (juce::AudioBuffer<float>& buffer)
+{
+    juce::Random random (42);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+}
+
+void setParameter (ZuvoFilterAudioProcessor& processor, const juce::ParameterID& id, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (id.getParamID());
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void reportPerFrame (benchmark::State& state)
+{
+    const auto frames = static_cast<double> (state.iterations()) * blockSize;
+    state.counters["s_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+}
+
+// The input is refreshed from a copy each block so the signal stays realistic; the copy is
+// timed too (a few ns per frame), which errs on the safe side.
+void processBlockBenchmark (benchmark::State& state)
+{
+    const auto flavor = static_cast<int> (state.range (0));
+    const auto carbonated = state.range (1) != 0;
+    const auto hq = state.range (2) != 0;
+
+    ZuvoFilterAudioProcessor processor;
+    setParameter (processor, ParameterIDs::Flavor::type, static_cast<float> (flavor));
+    setParameter (processor, ParameterIDs::Filter::carbonated, carbonated ? 1.0f : 0.0f);
+    setParameter (processor, ParameterIDs::Global::qualityMode, hq ? 1.0f : 0.0f);
+    setParameter (processor, ParameterIDs::Filter::fizzAmount, 70.0f);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (source);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel (std::string (flavorNames[flavor]) + (carbonated ? " carbonated" : " flat") + (hq ? " HQ" : " 1x"));
+    reportPerFrame (state);
+}
+
+void saturationBenchmark (benchmark::State& state)
+{
+    const auto curve = static_cast<int> (state.range (0));
+    const auto oversampled = state.range (1) != 0;
+
+    SaturationEngine engine;
+    engine.prepare ({ sampleRate, blockSize, 2 });
+    engine.setOversamplingEnabled (oversampled);
+
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (source);
+    const SaturationEngine::Params params { curve, 2.0f, 0.1f, 0.5f, 1.0f };
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        engine.process (block, params);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel ("curve " + std::to_string (curve) + (oversampled ? " 4x" : " 1x"));
+    reportPerFrame (state);
+}
+} // namespace
+
+BENCHMARK (processBlockBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 }, { 1, 0 } });
+BENCHMARK (saturationBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 7 }, { 0, 1 } });

@@ -1,0 +1,430 @@
+#include "dsp/FlavorProcessor.h"
+
+#include "dsp/FlavorMath.h"
+#include "dsp/SaturationCurves.h"
+
+namespace
+{
+using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+
+constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+constexpr int chorusLength = 9600;
+constexpr int vibratoLength = 38400;
+
+// Copies new coefficients into the filter's existing object: no allocation, history kept.
+template <typename Filter, size_t N>
+void setCoefficients (Filter& filter, const std::array<float, N>& values)
+{
+    *filter.state = values;
+}
+
+// A biquad starts flat, so its state is sized for second order before the first block.
+template <typename Filter>
+void prepareBiquad (Filter& filter, const juce::dsp::ProcessSpec& spec)
+{
+    setCoefficients (filter, std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
+    filter.prepare (spec);
+}
+
+void prepareSvf (juce::dsp::StateVariableTPTFilter<float>& filter, const juce::dsp::ProcessSpec& spec,
+                 juce::dsp::StateVariableTPTFilterType type)
+{
+    filter.prepare (spec);
+    filter.setType (type);
+}
+
+template <typename Processor>
+void runOn (Processor& processor, juce::dsp::AudioBlock<float>& block)
+{
+    processor.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+// The framework's own loop, but with the two channels taking turns: their recursions are
+// independent, so the processor overlaps them. Each channel sees exactly the same arithmetic.
+void runSvf (juce::dsp::StateVariableTPTFilter<float>& filter, juce::dsp::AudioBlock<float>& block)
+{
+    if (block.getNumChannels() != 2)
+    {
+        runOn (filter, block);
+        return;
+    }
+
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getChannelPointer (1);
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        left[i] = filter.processSample (0, left[i]);
+        right[i] = filter.processSample (1, right[i]);
+    }
+
+   #if JUCE_DSP_ENABLE_SNAP_TO_ZERO
+    filter.snapToZero();
+   #endif
+}
+
+float dB (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
+
+float wrapPhase (float phase) { return phase > twoPi ? phase - twoPi : phase; }
+} // namespace
+
+FlavorProcessor::FlavorProcessor (juce::AudioParameterChoice& flavorParameter)
+    : flavorParam (&flavorParameter)
+{
+    random.setSeedRandomly();
+}
+
+void FlavorProcessor::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    numChannels = static_cast<int> (spec.numChannels);
+    maxBlockSize = static_cast<int> (spec.maximumBlockSize);
+
+    smoothedFizz.reset (sampleRate, 0.02);
+    smoothedFizz.setCurrentAndTargetValue (0.5f);
+
+    saturation.prepare (spec);
+    prepareFilters (spec);
+    prepareDelays();
+}
+
+void FlavorProcessor::prepareFilters (const juce::dsp::ProcessSpec& spec)
+{
+    using Type = juce::dsp::StateVariableTPTFilterType;
+
+    colaCompressor.prepare (spec);
+    prepareSvf (colaDcBlocker, spec, Type::highpass);
+    colaDcBlocker.setCutoffFrequency (5.0f);
+    for (auto* filter : { &colaLowShelf, &colaHighShelf, &cherryPeakLow, &cherryPeakHigh, &cherryHighShelf })
+        prepareBiquad (*filter, spec);
+
+    prepareSvf (grapeDcBlocker, spec, Type::highpass);
+    grapeDcBlocker.setCutoffFrequency (5.0f);
+    prepareSvf (grapeLowPass, spec, Type::lowpass);
+
+    prepareSvf (crossoverLow1, spec, Type::lowpass);
+    prepareSvf (crossoverLow2, spec, Type::lowpass);
+    prepareSvf (crossoverHigh1, spec, Type::highpass);
+    prepareSvf (crossoverHigh2, spec, Type::highpass);
+    lowBand.setSize (numChannels, maxBlockSize);
+    lemonCompressor.prepare (spec);
+    for (auto* filter : { &lemonPeak, &lemonHighShelf, &flatHighPass, &flatLowPass })
+        prepareBiquad (*filter, spec);
+
+    prepareSvf (creamLowPass1, spec, Type::lowpass);
+    prepareSvf (creamLowPass2, spec, Type::lowpass);
+    prepareBiquad (creamLowShelf, spec);
+}
+
+void FlavorProcessor::prepareDelays()
+{
+    chorusPhase = 0.0f;
+    chorusBuffer.setSize (numChannels, chorusLength);
+    chorusBuffer.clear();
+    chorusWritePos = 0;
+
+    vibratoBuffer.setSize (numChannels, vibratoLength);
+    vibratoBuffer.clear();
+    vibratoWritePos = 0;
+    vibratoPhaseSlow = 0.0f;
+    vibratoPhaseFast = 0.0f;
+
+    modulatedDelay.assign (static_cast<size_t> (juce::jmax (1, maxBlockSize)), 0.0f);
+}
+
+void FlavorProcessor::setFizzTarget (float fizz01) { smoothedFizz.setTargetValue (fizz01); }
+void FlavorProcessor::setCarbonated (bool isCarbonated) noexcept { carbonated = isCarbonated; }
+void FlavorProcessor::setHighQuality (bool shouldOversample) noexcept { saturation.setOversamplingEnabled (shouldOversample); }
+float FlavorProcessor::getLatencyInSamples() const noexcept { return saturation.getLatencyInSamples(); }
+
+void FlavorProcessor::process (juce::dsp::AudioBlock<float>& block)
+{
+    switch (flavorParam->getIndex())
+    {
+        case 0: processCola (block);        if (! carbonated) applyFlatCola (block);      break;
+        case 1: processCherry (block);      if (! carbonated) applyFlatCherry (block);    break;
+        case 2: processGrape (block);       if (! carbonated) applyFlatGrape (block);     break;
+        case 3: processLemonLime (block);   if (! carbonated) applyFlatLemonLime (block); break;
+        case 4: processOrangeCream (block); break;
+        default: break;
+    }
+}
+
+// The block's settings come from the fizz value at its start; the ramp then moves on by one block.
+float FlavorProcessor::takeBlockFizz (size_t numSamples)
+{
+    const auto f = smoothedFizz.getCurrentValue();
+
+    for (size_t i = 0; i < numSamples; ++i)
+        smoothedFizz.getNextValue();
+
+    return f;
+}
+
+float FlavorProcessor::hz (float frequency) const noexcept { return FlavorMath::belowNyquist (frequency, sampleRate); }
+
+//==============================================================================
+void FlavorProcessor::processCola (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = takeBlockFizz (block.getNumSamples());
+    const auto w = FlavorMath::riseSteep (f);
+
+    saturation.process (block, { 2, 1.0f + 3.0f * std::pow (f, 2.5f), 0.1f, 1.0f, 1.0f });
+    runSvf (colaDcBlocker, block);
+
+    colaCompressor.setThreshold (-6.0f - 24.0f * f);
+    colaCompressor.setRatio (1.5f + 4.5f * f * f);
+    colaCompressor.setAttack (10.0f);
+    colaCompressor.setRelease (100.0f);
+    runOn (colaCompressor, block);
+
+    setCoefficients (colaLowShelf, Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (3.5f * w)));
+    runOn (colaLowShelf, block);
+    setCoefficients (colaHighShelf, Coefficients::makeHighShelf (sampleRate, hz (8000.0f), 0.707f, dB (-3.0f * w)));
+    runOn (colaHighShelf, block);
+}
+
+void FlavorProcessor::applyFlatCola (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = smoothedFizz.getCurrentValue();
+    const auto k = 1.0f + 2.0f * f * f;
+    const auto inverseK = 1.0f / k;
+
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* samples = block.getChannelPointer (ch);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] = SaturationCurves::tanh (k * samples[i]) * inverseK;
+    }
+}
+
+//==============================================================================
+void FlavorProcessor::processCherry (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = takeBlockFizz (block.getNumSamples());
+    const auto w = FlavorMath::riseSteep (f);
+    const auto s = FlavorMath::smoothstep (f);
+    const auto drive = 1.5f + 3.0f * std::pow (f, 2.5f);
+
+    saturation.process (block, { 1, drive, 0.0f, 1.0f / drive, 0.1f + 0.55f * s });
+
+    setCoefficients (cherryPeakLow, Coefficients::makePeakFilter (sampleRate, hz (3500.0f), 2.0f, dB (-4.0f * w)));
+    runOn (cherryPeakLow, block);
+    setCoefficients (cherryPeakHigh, Coefficients::makePeakFilter (sampleRate, hz (4500.0f), 1.5f, dB (6.0f * w)));
+    runOn (cherryPeakHigh, block);
+    setCoefficients (cherryHighShelf, Coefficients::makeHighShelf (sampleRate, hz (12000.0f), 0.707f, dB (4.0f * w)));
+    runOn (cherryHighShelf, block);
+}
+
+void FlavorProcessor::applyFlatCherry (juce::dsp::AudioBlock<float>& block)
+{
+    const auto n = block.getNumSamples();
+    const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
+
+    computeChorusDelays (n, smoothedFizz.getCurrentValue());
+    runDelayLine (chorusBuffer, chorusWritePos, block, 0.7f, 0.3f);
+
+    chorusWritePos = (chorusWritePos + static_cast<int> (n)) % chorusBuffer.getNumSamples();
+    chorusPhase = wrapPhase (chorusPhase + static_cast<float> (n) * step);
+}
+
+void FlavorProcessor::computeChorusDelays (size_t numSamples, float fizz)
+{
+    const auto s = FlavorMath::smoothstep (fizz);
+    const auto centre = static_cast<float> (0.003 * sampleRate);
+    const auto depth = (0.5f + 0.5f * s) * static_cast<float> (0.001 * sampleRate);
+    const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
+
+    for (size_t i = 0; i < numSamples; ++i)
+        modulatedDelay[i] = centre + depth * std::sin (chorusPhase + static_cast<float> (i) * step);
+}
+
+// Writes each input sample, then reads it back `modulatedDelay[i]` samples late; every channel
+// shares the same write index and modulation.
+void FlavorProcessor::runDelayLine (juce::AudioBuffer<float>& buffer, int writePos, juce::dsp::AudioBlock<float>& block,
+                                    float dryShare, float wetShare)
+{
+    const auto length = buffer.getNumSamples();
+
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* samples = block.getChannelPointer (ch);
+        auto* line = buffer.getWritePointer (static_cast<int> (ch));
+        auto p = writePos;
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto x = samples[i];
+            line[p] = x;
+            samples[i] = dryShare * x + wetShare * FlavorMath::readDelayed (line, length, p, modulatedDelay[i]);
+
+            if (++p == length)
+                p = 0;
+        }
+    }
+}
+
+//==============================================================================
+void FlavorProcessor::processGrape (juce::dsp::AudioBlock<float>& block)
+{
+    const auto n = block.getNumSamples();
+    const auto f = takeBlockFizz (n);
+
+    saturation.process (block, { 1, 1.2f + 2.8f * std::pow (f, 2.5f), 0.15f, 1.0f, 1.0f });
+    runSvf (grapeDcBlocker, block);
+
+    computeVibratoDelays (n, f);
+    runDelayLine (vibratoBuffer, vibratoWritePos, block, 0.0f, 1.0f);
+
+    const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
+    const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
+    vibratoWritePos = (vibratoWritePos + static_cast<int> (n)) % vibratoBuffer.getNumSamples();
+    vibratoPhaseSlow = wrapPhase (vibratoPhaseSlow + static_cast<float> (n) * slowStep);
+    vibratoPhaseFast = wrapPhase (vibratoPhaseFast + static_cast<float> (n) * fastStep);
+
+    const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
+    grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
+    runSvf (grapeLowPass, block);
+}
+
+void FlavorProcessor::computeVibratoDelays (size_t numSamples, float fizz)
+{
+    const auto msToSamples = static_cast<float> (0.001 * sampleRate);
+    const auto centre = static_cast<float> (0.005 * sampleRate);
+    const auto slowDepth = 3.0f * fizz * fizz * msToSamples;
+    const auto fastDepth = 0.5f * fizz * fizz * msToSamples;
+    const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
+    const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
+    const auto maxDelay = static_cast<float> (vibratoBuffer.getNumSamples() - 2);
+    constexpr auto twoOverPi = 2.0f / juce::MathConstants<float>::pi;
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const auto index = static_cast<float> (i);
+        const auto slow = std::sin (vibratoPhaseSlow + index * slowStep);
+        const auto fast = twoOverPi * std::asin (std::sin (vibratoPhaseFast + index * fastStep));
+        modulatedDelay[i] = std::clamp (centre + slowDepth * slow + fastDepth * fast, 1.0f, maxDelay);
+    }
+}
+
+// Crackle and hiss are random by design; the generator runs on from block to block.
+void FlavorProcessor::applyFlatGrape (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = smoothedFizz.getCurrentValue();
+    const auto g = f * f;
+    const auto probability = 0.001f + 0.009f * g;
+    const auto amplitude = 0.01f + 0.04f * g;
+    const auto hiss = 0.015f * g;
+
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* samples = block.getChannelPointer (ch);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            if (random.nextFloat() < probability)
+                samples[i] += (2.0f * random.nextFloat() - 1.0f) * amplitude;
+    }
+
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* samples = block.getChannelPointer (ch);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] += hiss * (2.0f * random.nextFloat() - 1.0f);
+    }
+}
+
+//==============================================================================
+void FlavorProcessor::processLemonLime (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = takeBlockFizz (block.getNumSamples());
+    const auto w = FlavorMath::riseSteep (f);
+    const auto crossover = 4000.0f - 2500.0f * (1.0f - (1.0f - f) * (1.0f - f));
+
+    // A view of the prepared buffer, so a block of another size never reallocates it.
+    auto low = juce::dsp::AudioBlock<float> (lowBand)
+                   .getSubsetChannelBlock (0, block.getNumChannels())
+                   .getSubBlock (0, block.getNumSamples());
+    low.copyFrom (block);
+
+    for (auto* filter : { &crossoverLow1, &crossoverLow2 })
+    {
+        filter->setCutoffFrequency (hz (crossover));
+        runSvf (*filter, low);
+    }
+
+    for (auto* filter : { &crossoverHigh1, &crossoverHigh2 })
+    {
+        filter->setCutoffFrequency (hz (crossover));
+        runSvf (*filter, block);
+    }
+
+    const auto drive = 1.3f + 2.2f * std::pow (f, 2.5f);
+    saturation.process (block, { 1, drive, 0.0f, 1.0f / drive, 1.0f });
+
+    lemonCompressor.setRatio (4.0f);
+    lemonCompressor.setThreshold (-20.0f);
+    lemonCompressor.setAttack (10.0f - 9.5f * f * f);
+    lemonCompressor.setRelease (50.0f);
+    runOn (lemonCompressor, block);
+
+    setCoefficients (lemonPeak, Coefficients::makePeakFilter (sampleRate, hz (5000.0f), 1.5f, dB (0.5f + 5.5f * w)));
+    runOn (lemonPeak, block);
+    setCoefficients (lemonHighShelf, Coefficients::makeHighShelf (sampleRate, hz (10000.0f), 0.707f, dB (0.5f + 4.5f * w)));
+    runOn (lemonHighShelf, block);
+
+    block.add (low);
+}
+
+void FlavorProcessor::applyFlatLemonLime (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = smoothedFizz.getCurrentValue();
+    const auto q = 0.707f + 2.293f * f * f;
+
+    setCoefficients (flatHighPass, Coefficients::makeHighPass (sampleRate, hz (300.0f), q));
+    runOn (flatHighPass, block);
+    setCoefficients (flatLowPass, Coefficients::makeLowPass (sampleRate, hz (3500.0f), q));
+    runOn (flatLowPass, block);
+}
+
+//==============================================================================
+namespace
+{
+struct CreamSet
+{
+    int curve;
+    float driveBase, driveSpan, cutoffSpan, resonanceSpan;
+    bool secondFollowsFirst;
+    float shelfDb;
+};
+
+// Carbonated: cubic clip, filter closing to 200 Hz. Flat: harder tanh, closing to 100 Hz.
+constexpr CreamSet creamCarbonated { 3, 1.0f, 1.5f, 19800.0f, 1.793f, false, 4.0f };
+constexpr CreamSet creamFlat { 1, 1.5f, 2.5f, 19900.0f, 3.293f, true, 6.0f };
+} // namespace
+
+void FlavorProcessor::processOrangeCream (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = takeBlockFizz (block.getNumSamples());
+    const auto w = FlavorMath::riseSteep (f);
+    const auto s = FlavorMath::smoothstep (f);
+    const auto t = 1.0f - std::pow (1.0f - f, 2.5f);
+    const auto& set = carbonated ? creamCarbonated : creamFlat;
+
+    saturation.process (block, { set.curve, set.driveBase + set.driveSpan * f * f, 0.0f, 1.0f, 1.0f });
+
+    const auto cutoff = hz (20000.0f - set.cutoffSpan * t);
+    const auto q1 = 0.707f + set.resonanceSpan * s;
+
+    creamLowPass1.setCutoffFrequency (cutoff);
+    creamLowPass1.setResonance (q1);
+    runSvf (creamLowPass1, block);
+
+    creamLowPass2.setCutoffFrequency (cutoff);
+    creamLowPass2.setResonance (set.secondFollowsFirst ? q1 / 2.0f : 0.707f);
+    runSvf (creamLowPass2, block);
+
+    setCoefficients (creamLowShelf, Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (set.shelfDb * w)));
+    runOn (creamLowShelf, block);
+}

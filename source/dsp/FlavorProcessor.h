@@ -1,0 +1,89 @@
+#pragma once
+
+#include "dsp/SaturationEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+// The tone stage: one of five flavours, each derived from the smoothed fizz amount, plus the
+// flavour's flat stage while the drink is not carbonated. Audio thread only, except prepare().
+class FlavorProcessor
+{
+public:
+    // The parameter must outlive the processor; it selects the flavour (0 Cola .. 4 Orange Cream).
+    explicit FlavorProcessor (juce::AudioParameterChoice& flavorParameter);
+
+    // Sizes every buffer; blocks may then have at most the given channels and samples.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    void setFizzTarget (float fizz01);   // 0..1, glides there over 20 ms
+    void setCarbonated (bool isCarbonated) noexcept;
+    void setHighQuality (bool shouldOversample) noexcept;
+    float getLatencyInSamples() const noexcept;
+
+    // The fizz value the next block starts from (0..1).
+    float getCurrentFizz() const noexcept { return smoothedFizz.getCurrentValue(); }
+
+    void process (juce::dsp::AudioBlock<float>& block);
+
+    void processCola (juce::dsp::AudioBlock<float>& block);
+    void processCherry (juce::dsp::AudioBlock<float>& block);
+    void processGrape (juce::dsp::AudioBlock<float>& block);
+    void processLemonLime (juce::dsp::AudioBlock<float>& block);
+    void processOrangeCream (juce::dsp::AudioBlock<float>& block);
+
+    void applyFlatCola (juce::dsp::AudioBlock<float>& block);
+    void applyFlatCherry (juce::dsp::AudioBlock<float>& block);
+    void applyFlatGrape (juce::dsp::AudioBlock<float>& block);
+    void applyFlatLemonLime (juce::dsp::AudioBlock<float>& block);
+
+private:
+    using SVF = juce::dsp::StateVariableTPTFilter<float>;
+    using IIR = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+    float takeBlockFizz (size_t numSamples);
+    float hz (float frequency) const noexcept;
+    void prepareFilters (const juce::dsp::ProcessSpec& spec);
+    void prepareDelays();
+    void computeChorusDelays (size_t numSamples, float fizz);
+    void computeVibratoDelays (size_t numSamples, float fizz);
+    void runDelayLine (juce::AudioBuffer<float>& buffer, int writePos, juce::dsp::AudioBlock<float>& block,
+                       float dryShare, float wetShare);
+
+    SaturationEngine saturation;
+    juce::AudioParameterChoice* flavorParam = nullptr;
+    juce::SmoothedValue<float> smoothedFizz;
+    bool carbonated = true;
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+    int maxBlockSize = 512;
+
+    juce::dsp::Compressor<float> colaCompressor;
+    SVF colaDcBlocker;
+    IIR colaLowShelf, colaHighShelf;
+
+    IIR cherryPeakLow, cherryPeakHigh, cherryHighShelf;
+    float chorusPhase = 0.0f;
+    juce::AudioBuffer<float> chorusBuffer;
+    int chorusWritePos = 0;
+
+    SVF grapeDcBlocker, grapeLowPass;
+    juce::AudioBuffer<float> vibratoBuffer;
+    int vibratoWritePos = 0;
+    float vibratoPhaseSlow = 0.0f;
+    float vibratoPhaseFast = 0.0f;
+    juce::Random random;
+
+    SVF crossoverLow1, crossoverLow2, crossoverHigh1, crossoverHigh2;
+    juce::AudioBuffer<float> lowBand;
+    juce::dsp::Compressor<float> lemonCompressor;
+    IIR lemonPeak, lemonHighShelf, flatHighPass, flatLowPass;
+
+    SVF creamLowPass1, creamLowPass2;
+    IIR creamLowShelf;
+
+    // Per-sample delay of the current block, shared by all channels of the chorus or vibrato.
+    std::vector<float> modulatedDelay;
+
+    JUCE_DECLARE_NON_COPYABLE (FlavorProcessor)
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+
+// Memoryless waveshaper with an optional 4x oversampled path and a dry/wet blend.
+// prepare() on the preparing thread; process() on the audio thread, allocation-free.
+class SaturationEngine
+{
+public:
+    struct Params
+    {
+        int curve = 1;          // 0 and 2 rational, 1 tanh, 3 cubic, anything else linear
+        float drive = 1.0f;     // applied before the curve
+        float bias = 0.0f;      // added after the drive
+        float postGain = 1.0f;  // applied after the curve
+        float mix = 1.0f;       // share of the shaped signal; from 0.999 up the dry path is skipped
+    };
+
+    SaturationEngine() = default;
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void setOversamplingEnabled (bool shouldOversample) noexcept;
+
+    // Shapes the block in place. Blocks longer than prepared are shaped in slices.
+    void process (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept;
+
+    // Base-rate samples of delay that the oversampled path adds (fractional); 0 when it is off.
+    float getLatencyInSamples() const noexcept;
+
+private:
+    void processSlice (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept;
+    void processOversampled (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept;
+    void captureDry (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void blendWithDry (juce::dsp::AudioBlock<float>& block, float mix) noexcept;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    bool oversamplingEnabled = true;
+    int numChannels = 2;
+    juce::AudioBuffer<float> dryBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE (SaturationEngine)
+};

@@ -1,0 +1,334 @@
+#include "dsp/FlavorProcessor.h"
+#include "processor/ParameterIDs.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// The framework's limiter makes up the 7.5 dB its first stage (4:1 from -10 dB) could take away,
+// so signals below -10 dBFS leave it 3.75 dB louder.
+const double limiterMakeUp = std::pow (10.0, 10.0 * (1.0 - 1.0 / 4.0) / 40.0);
+
+struct Settings
+{
+    int flavor = 0;
+    bool carbonated = true;
+    bool hq = true;
+    float fizz = 50.0f;
+    float outputGainDb = 0.0f;
+};
+
+// A processor as a host would drive it: parameters set, prepared, fed block by block.
+struct Host
+{
+    explicit Host (const Settings& settings, double rate = 48000.0, int block = 512)
+        : sampleRate (rate), blockSize (block)
+    {
+        apply (settings);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    void set (const juce::ParameterID& id, float plainValue)
+    {
+        auto* parameter = processor.apvts.getParameter (id.getParamID());
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    void apply (const Settings& s)
+    {
+        set (ParameterIDs::Flavor::type, static_cast<float> (s.flavor));
+        set (ParameterIDs::Filter::carbonated, s.carbonated ? 1.0f : 0.0f);
+        set (ParameterIDs::Global::qualityMode, s.hq ? 1.0f : 0.0f);
+        set (ParameterIDs::Filter::fizzAmount, s.fizz);
+        set (ParameterIDs::Global::outputGain, s.outputGainDb);
+    }
+
+    void run (juce::AudioBuffer<float>& buffer)
+    {
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const auto count = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, count);
+            processor.processBlock (view, midi);
+        }
+    }
+
+    double sampleRate;
+    int blockSize;
+    ZuvoFilterAudioProcessor processor;
+    juce::MidiBuffer midi;
+};
+
+juce::AudioBuffer<float> sine (double hz, float amplitude, int length, double sampleRate = 48000.0)
+{
+    juce::AudioBuffer<float> buffer (2, length);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (ch, i, amplitude * static_cast<float> (std::sin (2.0 * pi * hz * i / sampleRate)));
+    return buffer;
+}
+
+juce::AudioBuffer<float> noise (float amplitude, int length, int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (2, length);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+double rms (const juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = start; i < end; ++i)
+            sum += buffer.getSample (ch, i) * buffer.getSample (ch, i);
+    return std::sqrt (sum / (buffer.getNumChannels() * (end - start)));
+}
+
+int expectedHqLatency()
+{
+    SaturationEngine engine;
+    engine.prepare ({ 48000.0, 512, 2 });
+    return static_cast<int> (std::ceil (engine.getLatencyInSamples()));
+}
+} // namespace
+
+TEST (EffectsChain, BypassPassesAudioBitExactAndKeepsTheReportedLatency)
+{
+    Host host ({});
+    host.set (ParameterIDs::Global::bypass, 1.0f);
+    auto buffer = noise (0.9f, 4096, 7);
+    const auto input = buffer;
+    host.run (buffer);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
+    EXPECT_EQ (host.processor.getLatencySamples(), expectedHqLatency());
+}
+
+TEST (EffectsChain, ReportedLatencyFollowsHqModeFromTheBlockThatChangesIt)
+{
+    Host host ({});
+    EXPECT_GT (expectedHqLatency(), 0);
+    EXPECT_EQ (host.processor.getLatencySamples(), expectedHqLatency()) << "after prepareToPlay";
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    host.set (ParameterIDs::Global::qualityMode, 0.0f);
+    host.run (block);
+    EXPECT_EQ (host.processor.getLatencySamples(), 0);
+
+    host.processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (host.processor.getLatencySamples(), 0) << "HQ as the last block left it";
+
+    host.set (ParameterIDs::Global::qualityMode, 1.0f);
+    host.run (block);
+    EXPECT_EQ (host.processor.getLatencySamples(), expectedHqLatency());
+}
+
+// With HQ on, Cola at zero fizz is close to linear for a quiet sine, so the output is the input
+// delayed by the oversampler: the reported latency is really there.
+TEST (EffectsChain, ReportedLatencyIsPresentInTheOutput)
+{
+    Host host ({ 0, true, true, 0.0f, 0.0f });
+    constexpr double hz = 250.0;
+    constexpr int length = 96000;
+    auto buffer = sine (hz, 0.01f, length);
+    host.run (buffer);
+
+    double inPhase = 0.0, quadrature = 0.0;
+    for (int i = length / 2; i < length; ++i)
+    {
+        inPhase += buffer.getSample (0, i) * std::sin (2.0 * pi * hz * i / 48000.0);
+        quadrature += buffer.getSample (0, i) * std::cos (2.0 * pi * hz * i / 48000.0);
+    }
+    const auto delay = -std::atan2 (quadrature, inPhase) / (2.0 * pi * hz / 48000.0);
+    SaturationEngine engine;
+    engine.prepare ({ 48000.0, 512, 2 });
+    // The shelves, compressor and DC blocker add phase too; at 250 Hz they add under a sample.
+    EXPECT_NEAR (delay, engine.getLatencyInSamples(), 1.0);
+    EXPECT_GT (delay, 2.5);
+}
+
+TEST (EffectsChain, OutputGainRampsOverFiftyMillisecondsToItsTarget)
+{
+    // Two identical chains; one jumps its output gain. Their sample ratio is the gain ramp.
+    for (const float targetDb : { 12.0f, -12.0f })
+    {
+        Host steady ({ 0, true, false }), jumping ({ 0, true, false });
+        auto warmUp = sine (440.0, 0.05f, 48000);
+        auto copy = warmUp;
+        steady.run (warmUp);
+        jumping.run (copy);
+
+        jumping.set (ParameterIDs::Global::outputGain, targetDb);
+        auto a = sine (440.0, 0.05f, 4800);
+        auto b = a;
+        steady.run (a);
+        jumping.run (b);
+
+        const auto target = std::pow (10.0, targetDb / 20.0);
+        for (const int i : { 600, 1200, 1800 })
+        {
+            if (std::abs (a.getSample (0, i)) < 0.005f)
+                continue;
+            const auto expected = 1.0 + (target - 1.0) * (i + 1) / 2400.0;
+            // Same processing on both sides; only float rounding of the ramp differs.
+            EXPECT_NEAR (b.getSample (0, i) / a.getSample (0, i), expected, 1.0e-4) << targetDb << " dB, sample " << i;
+        }
+        for (int i = 2400; i < 4800; i += 97)
+        {
+            if (std::abs (a.getSample (0, i)) < 0.005f)
+                continue;
+            EXPECT_NEAR (b.getSample (0, i) / a.getSample (0, i), target, 1.0e-4) << targetDb << " dB, sample " << i;
+        }
+    }
+}
+
+TEST (EffectsChain, FirstBlockAfterPreparationFadesInFromSilence)
+{
+    Host host ({ 0, true, false });
+    auto buffer = sine (1000.0, 0.1f, 4800);
+    host.run (buffer);
+    // The gain starts at 0 and rises by 1/2400 per sample. Before it, Cola's rational clip
+    // stays below 1 and the shelves lift by at most 3.5 dB: a bound of 2 x the ramp.
+    for (int i = 0; i < 48; ++i)
+        EXPECT_LE (std::abs (buffer.getSample (0, i)), 2.0 * (i + 1) / 2400.0) << i;
+    EXPECT_GT (rms (buffer, 2400, 4800), 0.03);
+}
+
+TEST (EffectsChain, LimiterHoldsFullScaleAtPlusTwelveDecibelsInEveryFlavour)
+{
+    for (int flavor = 0; flavor < 5; ++flavor)
+        for (const bool carbonated : { true, false })
+        {
+            Host host ({ flavor, carbonated, true, 100.0f, 12.0f });
+            auto buffer = noise (1.0f, 24000, flavor);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 24000; i += 2)
+                    buffer.setSample (ch, i, i % 400 < 200 ? 1.0f : -1.0f);
+            host.run (buffer);
+            EXPECT_LE (buffer.getMagnitude (0, 24000), 1.0f) << "flavour " << flavor << (carbonated ? "" : " flat");
+            EXPECT_LE (buffer.getMagnitude (1, 0, 24000), 1.0f) << "flavour " << flavor << (carbonated ? "" : " flat");
+        }
+}
+
+TEST (EffectsChain, LevelMatchingRestoresTheInputLevelWithinItsRange)
+{
+    // Cola at full fizz compresses a -20 dBFS sine by several dB; ten seconds let the two
+    // block-rate level followers (time constant 100 blocks) settle to a fraction of a percent.
+    // What reaches the output is the input level plus the limiter's make-up.
+    Host host ({ 0, true, false, 100.0f, 0.0f });
+    auto buffer = sine (1000.0, 0.1f, 480000);
+    host.run (buffer);
+    const auto inputRms = 0.1 / std::sqrt (2.0);
+    EXPECT_NEAR (20.0 * std::log10 (rms (buffer, 432000, 480000) / inputRms / limiterMakeUp), 0.0, 0.05);
+}
+
+namespace
+{
+struct MatchCase
+{
+    const char* name;
+    Settings settings;
+    double hz;
+    float amplitude;
+    double expectedGain;
+};
+} // namespace
+
+TEST (EffectsChain, LevelMatchingStopsAtPlusAndMinusTwelveDecibels)
+{
+    // The chain's output over the flavour stage's own output is the level-matching gain.
+    const MatchCase cases[] = {
+        { "Lemon-Lime flat band on 40 Hz, 35 dB down", { 3, false, false, 50.0f }, 40.0, 0.1f, 3.981 },
+        { "Orange Cream flat resonance on 100 Hz, 30 dB up", { 4, false, false, 100.0f }, 100.0, 0.001f, 0.251 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Host host (c.settings);
+        auto chained = sine (c.hz, c.amplitude, 480000);
+        host.run (chained);
+
+        juce::AudioParameterChoice flavor { juce::ParameterID { "flavorType", 1 }, "Flavor",
+                                            { "Cola", "Cherry", "Grape", "Lemon-Lime", "Orange Cream" }, c.settings.flavor };
+        FlavorProcessor alone (flavor);
+        alone.prepare ({ 48000.0, 512, 2 });
+        alone.setHighQuality (c.settings.hq);
+        alone.setCarbonated (c.settings.carbonated);
+        auto flavoured = sine (c.hz, c.amplitude, 480000);
+        juce::dsp::AudioBlock<float> whole (flavoured);
+        for (size_t start = 0; start < whole.getNumSamples(); start += 512)
+        {
+            alone.setFizzTarget (c.settings.fizz / 100.0f);
+            auto block = whole.getSubBlock (start, juce::jmin<size_t> (512, whole.getNumSamples() - start));
+            alone.process (block);
+        }
+
+        const auto gain = rms (chained, 432000, 480000) / rms (flavoured, 432000, 480000) / limiterMakeUp;
+        // Held at the limit, the gain is exact; the limiter only adds its make-up at these levels.
+        EXPECT_NEAR (gain, c.expectedGain, 0.001 * c.expectedGain) << c.name;
+    }
+}
+
+TEST (EffectsChain, LongBlocksEqualTheSameAudioInPreparedSizeBlocks)
+{
+    Host whole ({ 1, true, true, 80.0f }, 48000.0, 256), sliced ({ 1, true, true, 80.0f }, 48000.0, 256);
+    auto a = noise (0.5f, 4 * 256, 3);
+    auto b = a;
+    whole.processor.processBlock (a, whole.midi);
+    sliced.run (b);
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_EQ (a.getSample (1, i), b.getSample (1, i)) << i;
+}
+
+TEST (EffectsChain, EveryConfigurationStaysFiniteAndBoundedFrom22To192Kilohertz)
+{
+    for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+        for (int flavor = 0; flavor < 5; ++flavor)
+            for (const bool carbonated : { true, false })
+                for (const bool hq : { true, false })
+                {
+                    Host host ({ flavor, carbonated, hq, 100.0f, 12.0f }, rate, 300);
+                    auto buffer = noise (0.5f, static_cast<int> (rate / 10), flavor);
+                    juce::AudioBuffer<float> empty (2, 0);
+                    host.processor.processBlock (empty, host.midi);
+                    host.run (buffer);
+
+                    bool finite = true;
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < buffer.getNumSamples(); ++i)
+                            finite = finite && std::isfinite (buffer.getSample (ch, i));
+                    const auto where = juce::String (rate) + " Hz, flavour " + juce::String (flavor) + (carbonated ? "" : " flat") + (hq ? " HQ" : "");
+                    EXPECT_TRUE (finite) << where;
+                    EXPECT_LE (buffer.getMagnitude (0, buffer.getNumSamples()), 1.0f) << where;
+                    EXPECT_GT (rms (buffer, buffer.getNumSamples() / 2, buffer.getNumSamples()), 0.01) << where;
+                }
+}
+
+TEST (EffectsChain, SilenceFromTheStartLeavesLevelMatchingReadyForSound)
+{
+    // Orange Cream keeps silence exactly silent, so both levels stay exactly 0: their ratio
+    // must never become the gain (the limiter's final clip would turn a NaN into full scale).
+    Host host ({ 4, true, false });
+    juce::AudioBuffer<float> silence (2, 48000);
+    silence.clear();
+    host.run (silence);
+    EXPECT_EQ (silence.getMagnitude (0, 48000), 0.0f);
+
+    auto buffer = sine (1000.0, 0.01f, 48000);
+    host.run (buffer);
+    // A second is 94 blocks: the followers have come most of the way, so the output sits
+    // within a few dB of the input level plus the limiter's make-up, nowhere near full scale.
+    const auto levelDb = 20.0 * std::log10 (rms (buffer, 24000, 48000) / (0.01 / std::sqrt (2.0)) / limiterMakeUp);
+    EXPECT_NEAR (levelDb, 0.0, 4.0);
+}

@@ -1,0 +1,161 @@
+// Counts every heap allocation and mutex lock made on the audio thread while processBlock runs.
+// The C allocation functions are replaced for this whole program: JUCE's buffers allocate
+// through malloc, and operator new ends there too.
+#include "processor/ParameterIDs.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <pthread.h>
+
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+}
+
+namespace
+{
+thread_local bool armed = false;
+std::atomic<int> allocations { 0 };
+std::atomic<int> locks { 0 };
+
+void noteAllocation() noexcept
+{
+    if (armed)
+        allocations.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C"
+{
+void* malloc (size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* pointer, size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (pointer, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    noteAllocation();
+    *result = __libc_memalign (alignment, size);
+    return *result != nullptr ? 0 : 12;
+}
+
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static const auto realLock = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+
+    if (armed)
+        locks.fetch_add (1, std::memory_order_relaxed);
+    return realLock (mutex);
+}
+}
+
+namespace
+{
+struct Counts
+{
+    int allocations, locks;
+};
+
+Counts countDuring (const std::function<void()>& work)
+{
+    allocations = 0;
+    locks = 0;
+    armed = true;
+    work();
+    armed = false;
+    return { allocations.load(), locks.load() };
+}
+
+void setParameter (ZuvoFilterAudioProcessor& processor, const juce::ParameterID& id, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (id.getParamID());
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, 0.8f * (2.0f * random.nextFloat() - 1.0f));
+}
+} // namespace
+
+TEST (RealtimeSafety, TheCountersSeeAnAllocationAndALock)
+{
+    std::mutex mutex;
+    const auto counts = countDuring ([&] {
+        const std::lock_guard<std::mutex> lock (mutex);
+        juce::HeapBlock<float> block (1000);
+        block[0] = 1.0f;
+    });
+    EXPECT_GE (counts.allocations, 1);
+    EXPECT_GE (counts.locks, 1);
+}
+
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInAnyConfiguration)
+{
+    constexpr int prepared = 480;
+    ZuvoFilterAudioProcessor processor;
+    processor.prepareToPlay (48000.0, prepared);
+
+    juce::Random random (1234);
+    juce::MidiBuffer midi;
+    const int blockSizes[] = { 1, 7, 64, 512, prepared, 4 * prepared, 0 };
+
+    for (int flavor = 0; flavor < 5; ++flavor)
+        for (const bool carbonated : { true, false })
+            for (const bool hq : { true, false })
+            {
+                setParameter (processor, ParameterIDs::Flavor::type, static_cast<float> (flavor));
+                setParameter (processor, ParameterIDs::Filter::carbonated, carbonated ? 1.0f : 0.0f);
+                setParameter (processor, ParameterIDs::Global::qualityMode, hq ? 1.0f : 0.0f);
+
+                for (const auto size : blockSizes)
+                {
+                    // Each size gets a new fizz target, so the coefficients change inside the call.
+                    setParameter (processor, ParameterIDs::Filter::fizzAmount, random.nextFloat() * 100.0f);
+                    setParameter (processor, ParameterIDs::Global::outputGain, random.nextFloat() * 24.0f - 12.0f);
+                    juce::AudioBuffer<float> buffer (2, size);
+                    fillWithNoise (buffer, random);
+
+                    const auto counts = countDuring ([&] { processor.processBlock (buffer, midi); });
+
+                    EXPECT_EQ (counts.allocations, 0) << "flavour " << flavor << ", carbonated " << carbonated
+                                                      << ", HQ " << hq << ", " << size << " samples";
+                    EXPECT_EQ (counts.locks, 0) << "flavour " << flavor << ", carbonated " << carbonated
+                                                << ", HQ " << hq << ", " << size << " samples";
+                }
+            }
+}
