@@ -1,6 +1,10 @@
 #include "HostedPlugin.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using HostedPlugin::Format;
 
@@ -181,6 +185,35 @@ TEST_P (HostedBundle, StateSavedThroughThePluginRestoresThroughIt)
         EXPECT_NEAR (restored->getValue(), original->getValue(), 1.0e-6f) << id;
     }
     EXPECT_EQ (HostedPlugin::findParameter (*target, "flavorType")->getCurrentValueAsText(), "Lemon-Lime");
+}
+
+// The oversampler the plug-in runs in HQ mode, built here on its own to know its delay.
+int expectedHqLatency()
+{
+    juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampling.initProcessing ((size_t) blockSize);
+    return (int) std::ceil (oversampling.getLatencyInSamples());
+}
+
+TEST_P (HostedBundle, ReportsTheOversamplersLatencyOnlyWhileHqModeIsOn)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_GT (expectedHqLatency(), 0);
+
+    // An LV2 plug-in reports latency through an output port, written while it runs.
+    if (GetParam() == Format::lv2)
+        processSilence (*instance);
+
+    EXPECT_EQ (instance->getLatencySamples(), expectedHqLatency());
+
+    ASSERT_TRUE (HostedPlugin::setPlainValue (*instance, "qualityMode", 0.0f));
+    processSilence (*instance);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+
+    ASSERT_TRUE (HostedPlugin::setPlainValue (*instance, "qualityMode", 1.0f));
+    processSilence (*instance);
+    EXPECT_EQ (instance->getLatencySamples(), expectedHqLatency());
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedBundle, ::testing::Values (Format::vst3, Format::lv2),
