@@ -47,18 +47,18 @@ float levelDbAround (const std::vector<float>& power, double sampleRate, double 
     const auto low = juce::jlimit (0, last, (int) std::ceil (frequency / semitone / binWidth));
     const auto high = juce::jlimit (0, last, (int) std::floor (frequency * semitone / binWidth));
 
-    double sum = 0.0;
+    double strongest = 0.0;
     int count = 0;
 
     for (int bin = low; bin <= high; ++bin, ++count)
-        sum += power[(size_t) bin];
+        strongest = std::max (strongest, (double) power[(size_t) bin]);
 
     // Below a few hundred hertz the band is narrower than a bin: interpolate instead.
     const auto position = juce::jlimit (0.0, (double) last, frequency / binWidth);
     const auto below = (int) std::floor (position);
     const auto above = juce::jmin (last, below + 1);
     const auto between = power[(size_t) below] + (position - below) * (power[(size_t) above] - power[(size_t) below]);
-    const auto mean = count > 1 ? sum / count : between;
-    return mean > 1.0e-20 ? (float) (10.0 * std::log10 (mean)) : -200.0f;
+    const auto level = count > 1 ? strongest : between;
+    return level > 1.0e-20 ? (float) (10.0 * std::log10 (level)) : -200.0f;
 }
 } // namespace Spectrum

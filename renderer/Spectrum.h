@@ -14,7 +14,8 @@ constexpr int fftSize = 1 << fftOrder;
 // fftSize / 2 + 1 bins, scaled so that a sine of amplitude A peaks at A squared.
 std::vector<float> averagePower (const juce::AudioBuffer<float>& audio);
 
-// Level in dB around a frequency: mean power of the bins within a twelfth of an octave either
-// side (interpolated between bins where the band holds fewer than two). -200 dB for silence.
+// Level in dB around a frequency: the strongest bin within a twelfth of an octave either side,
+// so a tone reads at its own level (interpolated between bins where the band holds fewer than
+// two). -200 dB for silence.
 float levelDbAround (const std::vector<float>& power, double sampleRate, double frequency);
 } // namespace Spectrum
