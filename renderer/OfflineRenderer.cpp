@@ -83,25 +83,27 @@ bool OfflineRenderer::setLayout (int numChannels)
 }
 
 // A processor may report a latency after preparation that only settles with the first block it
-// processes (its quality setting is taken from the parameters per block), and output gains that
-// ramp up from silence after the first preparation. A short block of silence, then a fresh
-// preparation, starts the render as a host would after playing for a moment.
+// processes (its quality setting is taken from the parameters per block), and ramp its output
+// gain and fizz up after preparation. Running silence through it first starts the render from
+// a settled processor, as a host's would be after playing for a moment.
 void OfflineRenderer::prime (double sampleRate)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, settings.blockSize);
     processor.prepareToPlay (sampleRate, settings.blockSize);
 
-    const auto primingLength = juce::roundToInt (0.1 * sampleRate);
     juce::AudioBuffer<float> silence (processor.getTotalNumOutputChannels(), settings.blockSize);
     juce::MidiBuffer midi;
 
-    for (int done = 0; done < primingLength; done += settings.blockSize)
+    for (int block = 0; block < primingBlocks (sampleRate, settings.blockSize); ++block)
     {
         silence.clear();
         processor.processBlock (silence, midi);
     }
+}
 
-    processor.prepareToPlay (sampleRate, settings.blockSize);
+int OfflineRenderer::primingBlocks (double sampleRate, int blockSize)
+{
+    return (int) std::ceil (primingSeconds * sampleRate / blockSize);
 }
 
 // A bypassed processor passes audio through untouched, whatever latency it still reports.

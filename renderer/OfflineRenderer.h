@@ -29,6 +29,12 @@ public:
     // The latency that was removed from the last render, in samples.
     int getCompensatedLatency() const { return compensatedLatency; }
 
+    // Silence run through the processor after preparation, before the input: long enough for
+    // the output gain's 50 ms ramp and the fizz amount's 20 ms glide to finish. A host that is
+    // to reproduce a render runs the same number of silent blocks first.
+    static constexpr double primingSeconds = 0.1;
+    static int primingBlocks (double sampleRate, int blockSize);
+
     static juce::Result applyParameters (juce::AudioProcessor& processor, const std::map<juce::String, float>& values);
 
 private:

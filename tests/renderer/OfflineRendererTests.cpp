@@ -8,17 +8,19 @@ namespace
 {
 // Delays its input by a fixed number of samples and reports that latency, like a processor
 // with an oversampler. It can also report a latency after preparation that only the first
-// processed block corrects, and be bypassed (then it passes audio untouched but keeps
-// reporting its latency).
+// processed block corrects, stay silent for a while after its first preparation (as the
+// plug-in's output gain ramps up from zero), and be bypassed (then it passes audio untouched
+// but keeps reporting its latency).
 class DelayingProcessor : public juce::AudioProcessor
 {
 public:
-    DelayingProcessor (int delaySamples, int latencyBeforeFirstBlock)
+    DelayingProcessor (int delaySamples, int latencyBeforeFirstBlock, int silentSamplesAfterStart = 0)
         : juce::AudioProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           delay (delaySamples),
-          initialLatency (latencyBeforeFirstBlock)
+          initialLatency (latencyBeforeFirstBlock),
+          silentLeft (silentSamplesAfterStart)
     {
         addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { "bypass", 1 }, "Bypass", false));
     }
@@ -34,7 +36,14 @@ public:
         processedABlock = true;
         setLatencySamples (delay);
 
-        if (bypass->get() || delay == 0)
+        if (bypass->get())
+            return;
+
+        const auto silent = juce::jmin (silentLeft, buffer.getNumSamples());
+        buffer.clear (0, silent);
+        silentLeft -= silent;
+
+        if (delay == 0)
             return;
 
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -77,7 +86,7 @@ public:
 private:
     size_t position (int i) const { return (size_t) ((written + i) % delay); }
 
-    int delay, initialLatency;
+    int delay, initialLatency, silentLeft;
     bool processedABlock = false;
     long long written = 0;
     std::vector<std::vector<float>> history;
@@ -121,10 +130,11 @@ TEST (OfflineRenderer, WithoutCompensationGivesTheRawDelayedOutputAsLongAsTheInp
     EXPECT_EQ (TestAudio::maxDifference (output, 37, input, 0, input.getNumSamples() - 37), 0.0f);
 }
 
-TEST (OfflineRenderer, CompensatesTheLatencyInForceWhileProcessingNotTheOneBeforeTheFirstBlock)
+TEST (OfflineRenderer, StartsFromASettledProcessor)
 {
+    // Latency 9 until the first block, then 0; silent for the first 50 ms.
     const auto input = TestAudio::sines (2, 4000, rate);
-    DelayingProcessor processor (0, 9);
+    DelayingProcessor processor (0, 9, juce::roundToInt (0.05 * rate));
     const auto output = OfflineRenderer (processor, { 512, true, {} }).render (input, rate);
 
     EXPECT_EQ (TestAudio::maxDifference (output, 0, input, 0, input.getNumSamples()), 0.0f);
