@@ -1,0 +1,233 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+using HostedPlugin::Format;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+class HostedBundle : public ::testing::TestWithParam<Format>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load (int numChannels = 2)
+    {
+        juce::String error;
+        auto instance = HostedPlugin::load (GetParam(), sampleRate, blockSize, numChannels, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+};
+
+// An LV2 plug-in and its host exchange parameter changes only while audio runs.
+void processSilence (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        HostedPlugin::pumpMessages (20);
+    }
+}
+
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    const char* minimumText;
+    const char* defaultText;
+    const char* maximumText;
+    float defaultValue; // normalised, as a host stores it
+};
+
+// In host order. Texts as a host shows them; the flavour's come from the LV2 description's scale
+// points in that format.
+const ExpectedParameter parameters[] = {
+    { "fizzAmount", "Fizz", "0.0", "50.0", "100.0", 0.5f },
+    { "carbonated", "Carbonated", "Off", "On", "On", 1.0f },
+    { "flavorType", "Flavor", "Cola", "Cola", "Orange Cream", 0.0f },
+    { "outputGain", "Output Gain", "-12.0", "0.0", "12.0", 0.5f },
+    { "bypass", "Bypass", "Off", "Off", "On", 0.0f },
+    { "qualityMode", "HQ Mode", "Off", "On", "On", 1.0f },
+};
+} // namespace
+
+TEST_P (HostedBundle, IsFoundWithTheNameMakerAndVersionOfTheBuild)
+{
+    const auto description = HostedPlugin::describe (GetParam());
+    ASSERT_NE (description, nullptr);
+    EXPECT_EQ (description->name, "Effervo");
+    EXPECT_EQ (description->manufacturerName, "Velloro Audio");
+    EXPECT_EQ (description->pluginFormatName, HostedPlugin::formatName (GetParam()));
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 2);
+    EXPECT_EQ (description->numOutputChannels, 2);
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (description->version, "2.2.0");
+    }
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Effervo");
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+}
+
+TEST_P (HostedBundle, ShowsTheSixParametersWithTheirNamesDefaultsAndTexts)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (HostedPlugin::ownParameters (*instance).size(), 6u);
+
+    for (const auto& expected : parameters)
+    {
+        SCOPED_TRACE (expected.id);
+        auto* parameter = HostedPlugin::findParameter (*instance, expected.id);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getName (100), expected.name);
+        EXPECT_NEAR (parameter->getDefaultValue(), expected.defaultValue, 1.0e-6f);
+        EXPECT_NEAR (parameter->getValue(), expected.defaultValue, 1.0e-6f);
+
+        // JUCE's LV2 host formats plain numbers itself: those are checked by value below.
+        if (GetParam() == Format::vst3 || parameter->isDiscrete())
+        {
+            EXPECT_EQ (parameter->getText (0.0f, 100), expected.minimumText);
+            EXPECT_EQ (parameter->getText (expected.defaultValue, 100), expected.defaultText);
+            EXPECT_EQ (parameter->getText (1.0f, 100), expected.maximumText);
+        }
+    }
+}
+
+// LV2 has no parameter order; a VST3 host lists them as the plug-in declares them.
+TEST (HostedVst3, ListsTheParametersInTheirDeclaredOrder)
+{
+    juce::String error;
+    auto instance = HostedPlugin::load (Format::vst3, sampleRate, blockSize, 2, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    const auto own = HostedPlugin::ownParameters (*instance);
+    ASSERT_EQ (own.size(), std::size (parameters));
+    for (size_t index = 0; index < own.size(); ++index)
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (own[index]);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getParameterID(), HostedPlugin::hostedParameterID (Format::vst3, parameters[index].id));
+        EXPECT_EQ (hosted->getName (100), parameters[index].name);
+    }
+}
+
+TEST_P (HostedBundle, LabelsEveryFlavourAtItsOwnValue)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    auto* flavor = HostedPlugin::findParameter (*instance, "flavorType");
+    ASSERT_NE (flavor, nullptr);
+
+    const juce::StringArray names { "Cola", "Cherry", "Grape", "Lemon-Lime", "Orange Cream" };
+    for (int index = 0; index < names.size(); ++index)
+        EXPECT_EQ (flavor->getText ((float) index / 4.0f, 100), names[index]) << index;
+}
+
+TEST_P (HostedBundle, NumericParametersShowTheirRangeEnds)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    struct Case
+    {
+        const char* id;
+        double minimum, maximum;
+    };
+    for (const auto& c : { Case { "fizzAmount", 0.0, 100.0 }, Case { "outputGain", -12.0, 12.0 } })
+    {
+        auto* parameter = HostedPlugin::findParameter (*instance, c.id);
+        ASSERT_NE (parameter, nullptr) << c.id;
+        EXPECT_DOUBLE_EQ (parameter->getText (0.0f, 100).getDoubleValue(), c.minimum) << c.id;
+        EXPECT_DOUBLE_EQ (parameter->getText (1.0f, 100).getDoubleValue(), c.maximum) << c.id;
+        EXPECT_NEAR (parameter->getText (0.5f, 100).getDoubleValue(), (c.minimum + c.maximum) / 2.0, 1.0e-9) << c.id;
+    }
+}
+
+TEST_P (HostedBundle, StateSavedThroughThePluginRestoresThroughIt)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    ASSERT_TRUE (HostedPlugin::setPlainValue (*source, "fizzAmount", 80.0f));
+    ASSERT_TRUE (HostedPlugin::setPlainValue (*source, "carbonated", 0.0f));
+    ASSERT_TRUE (HostedPlugin::setPlainValue (*source, "flavorType", 3.0f));
+    ASSERT_TRUE (HostedPlugin::setPlainValue (*source, "outputGain", -6.0f));
+    ASSERT_TRUE (HostedPlugin::setPlainValue (*source, "qualityMode", 0.0f));
+    processSilence (*source);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto target = load();
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    processSilence (*target);
+
+    for (const auto* id : { "fizzAmount", "carbonated", "flavorType", "outputGain", "bypass", "qualityMode" })
+    {
+        auto* restored = HostedPlugin::findParameter (*target, id);
+        auto* original = HostedPlugin::findParameter (*source, id);
+        ASSERT_NE (restored, nullptr) << id;
+        EXPECT_NEAR (restored->getValue(), original->getValue(), 1.0e-6f) << id;
+    }
+    EXPECT_EQ (HostedPlugin::findParameter (*target, "flavorType")->getCurrentValueAsText(), "Lemon-Lime");
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedBundle, ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& testCase) { return HostedPlugin::formatName (testCase.param).toStdString(); });
+
+// VST3 hosts negotiate the channel layout with the plug-in; an LV2 bundle fixes it in its ports.
+TEST (HostedVst3, AcceptsMatchingMonoAndStereoAndRefusesTheRest)
+{
+    juce::String error;
+    auto instance = HostedPlugin::create (Format::vst3, sampleRate, blockSize, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    struct Case
+    {
+        juce::AudioChannelSet input, output;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true },
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), false },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false },
+        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+    }
+}
+
+TEST (HostedVst3, ReportsHalfASecondOfTail)
+{
+    juce::String error;
+    auto instance = HostedPlugin::load (Format::vst3, sampleRate, blockSize, 2, error);
+    ASSERT_NE (instance, nullptr) << error;
+    EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 0.5);
+}
+
+TEST (HostedLv2, DeclaresStereoPorts)
+{
+    juce::String error;
+    auto instance = HostedPlugin::load (Format::lv2, sampleRate, blockSize, 2, error);
+    ASSERT_NE (instance, nullptr) << error;
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+}
