@@ -3,6 +3,8 @@
 #include "ParameterOption.h"
 #include "processor/ParameterIDs.h"
 
+#include <cstring>
+
 namespace
 {
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
@@ -65,12 +67,13 @@ juce::AudioBuffer<float> OfflineRenderer::render (const juce::AudioBuffer<float>
     processBlocks (buffer, progress);
     processor.releaseResources();
 
-    juce::AudioBuffer<float> output (numChannels, outputLength);
-
+    // Trimmed in place: long files should not need a third copy in memory.
     for (int channel = 0; channel < numChannels; ++channel)
-        output.copyFrom (channel, 0, buffer, channel, compensatedLatency, outputLength);
+        std::memmove (buffer.getWritePointer (channel), buffer.getReadPointer (channel, compensatedLatency),
+                      sizeof (float) * (size_t) outputLength);
 
-    return output;
+    buffer.setSize (numChannels, outputLength, true, false, true);
+    return buffer;
 }
 
 bool OfflineRenderer::setLayout (int numChannels)
