@@ -179,6 +179,14 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments,
                                        + " (see --help)");
 
         juce::String value;
+        bool switchValue = false;
+
+        // Written alone, the latency switch means on.
+        if (name == "compensate-latency" && ! hasInlineValue && ! parseSwitchWord (arguments[i + 1], switchValue))
+        {
+            options.compensateLatency = true;
+            continue;
+        }
 
         if (! takeValue (arguments, i, body.fromFirstOccurrenceOf ("=", false, false), hasInlineValue, value))
             return juce::Result::fail ("--" + name + " needs a value");
@@ -210,7 +218,7 @@ juce::String RenderOptions::usage (const juce::Array<juce::AudioProcessorParamet
     text << "\nRendering:\n"
          << "  --block-size N            samples per processing block, " << minBlockSize << " to " << maxBlockSize << " (default 512)\n"
          << "  --bit-depth 16|24|32      output sample format; 32 is float, WAV only (default 24)\n"
-         << "  --compensate-latency on|off\n"
+         << "  --compensate-latency [on|off]\n"
          << "                            on: remove the plug-in's reported latency from the start and\n"
          << "                            render its 0.5 s tail, so the output lines up with the input\n"
          << "                            sample for sample; off: the raw output, as long as the input\n"

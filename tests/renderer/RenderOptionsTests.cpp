@@ -88,6 +88,10 @@ TEST_F (RenderOptionsTest, ReadsRenderingOptionsAndFilesRelativeToTheWorkingFold
     EXPECT_EQ (options.demoFolder, juce::File ("/elsewhere/demo"));
     EXPECT_EQ (options.bitDepth, 16);
 
+    ASSERT_TRUE (parse ({ "--compensate-latency", "off", "--compensate-latency", "in.wav", "out.wav" }).wasOk());
+    EXPECT_TRUE (options.compensateLatency);
+    EXPECT_EQ (options.input, folder.getChildFile ("in.wav"));
+
     ASSERT_TRUE (parse ({ "--", "-odd name.wav", "out.wav" }).wasOk());
     EXPECT_EQ (options.input, folder.getChildFile ("-odd name.wav"));
 
@@ -108,7 +112,7 @@ TEST_F (RenderOptionsTest, RejectsBadOptionsWithAMessageNamingTheProblem)
         { { "--flavorType", "Lime" }, "--flavorType \"Lime\" is not one of: Cola, Cherry, Grape, Lemon-Lime, Orange Cream" },
         { { "--flavorType", "2" }, "is not one of" },
         { { "--carbonated", "maybe" }, "--carbonated takes on or off" },
-        { { "--compensate-latency", "sometimes" }, "--compensate-latency takes on or off" },
+        { { "--compensate-latency=sometimes" }, "--compensate-latency takes on or off" },
         { { "--fizz", "30" }, "unknown option --fizz" },
         { { "--fizzamount=30" }, "unknown option --fizzamount" },
         { { "-f" }, "unknown option -f" },
