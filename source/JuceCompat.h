@@ -26,3 +26,42 @@ inline void addDefaultFormats (juce::AudioPluginFormatManager& manager)
 }
 } // namespace JuceCompat
 #endif
+
+#if JUCE_MODULE_AVAILABLE_juce_graphics
+ #include <juce_graphics/juce_graphics.h>
+
+// Fonts and text metrics. JUCE 8 builds fonts from FontOptions and measures text "portably"
+// (smaller than JUCE 7); forcing the legacy metrics keeps the editor's text the same size in both.
+namespace JuceCompat
+{
+inline juce::Font makeFont (float height, bool bold)
+{
+ #if JUCE_MAJOR_VERSION < 8
+    return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
+ #else
+    return juce::Font (juce::FontOptions (height, bold ? juce::Font::bold : juce::Font::plain)
+                           .withMetricsKind (juce::TypefaceMetricsKind::legacy));
+ #endif
+}
+
+inline juce::Font makeFont (const juce::Typeface::Ptr& typeface, float height)
+{
+ #if JUCE_MAJOR_VERSION < 8
+    return juce::Font (typeface).withHeight (height);
+ #else
+    return juce::Font (juce::FontOptions (typeface)
+                           .withHeight (height)
+                           .withMetricsKind (juce::TypefaceMetricsKind::legacy));
+ #endif
+}
+
+inline float stringWidth (const juce::Font& font, const juce::String& text)
+{
+ #if JUCE_MAJOR_VERSION < 8
+    return font.getStringWidthFloat (text);
+ #else
+    return juce::GlyphArrangement::getStringWidth (font, text);
+ #endif
+}
+} // namespace JuceCompat
+#endif

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "processor/ParameterFactory.h"
 
 ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
@@ -34,7 +35,7 @@ bool ZuvoFilterAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* ZuvoFilterAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZuvoFilterAudioProcessorEditor (*this);
 }
 
 bool ZuvoFilterAudioProcessor::hasEditor() const { return true; }

@@ -6,22 +6,29 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "lv2info failed (${result}): ${errors}")
 endif()
 
-set(expected
-    "Name: +Effervo\n"
-    "Author: +Velloro Audio\n"
-    "Author Email: +mailto:support@velloro.audio\n"
-    "Author Homepage: +https://velloro.audio\n"
-    "Symbol: +audio_in_1\n"
-    "Symbol: +audio_in_2\n"
-    "Symbol: +audio_out_1\n"
-    "Symbol: +audio_out_2\n"
-    "lv2core#AudioPort\n[ \t]+http://lv2plug.in/ns/lv2core#InputPort"
-    "lv2core#AudioPort\n[ \t]+http://lv2plug.in/ns/lv2core#OutputPort"
-    "Symbol: +latency\n")
-
-foreach(pattern IN LISTS expected)
+foreach(pattern "Name: +Effervo\n" "Author: +Velloro Audio\n" "Author Email: +mailto:support@velloro.audio\n"
+                "Author Homepage: +https://velloro.audio\n" "Symbol: +latency\n")
     if(NOT info MATCHES "${pattern}")
         message(FATAL_ERROR "lv2info output lacks '${pattern}':\n${info}")
+    endif()
+endforeach()
+
+# One block per port; lilv lists a port's types in no fixed order.
+string(REPLACE ";" "," info "${info}")
+string(REGEX REPLACE "\n\tPort [0-9]+:" ";" ports "${info}")
+
+foreach(symbol_and_direction "audio_in_1 Input" "audio_in_2 Input" "audio_out_1 Output" "audio_out_2 Output")
+    separate_arguments(pair UNIX_COMMAND "${symbol_and_direction}")
+    list(GET pair 0 symbol)
+    list(GET pair 1 direction)
+    set(found FALSE)
+    foreach(port IN LISTS ports)
+        if(port MATCHES "Symbol: +${symbol}\n" AND port MATCHES "lv2core#AudioPort" AND port MATCHES "lv2core#${direction}Port")
+            set(found TRUE)
+        endif()
+    endforeach()
+    if(NOT found)
+        message(FATAL_ERROR "lv2info shows no audio ${direction} port '${symbol}':\n${info}")
     endif()
 endforeach()
 

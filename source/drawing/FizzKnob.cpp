@@ -1,0 +1,297 @@
+#include "drawing/FizzKnob.h"
+
+#include "JuceCompat.h"
+#include "editor/ColorScheme.h"
+#include "processor/ParameterIDs.h"
+
+namespace
+{
+constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+const juce::String word { "FIZZ" };
+
+void drawWord (juce::Graphics& g, juce::Rectangle<float> r)
+{
+    g.drawText (word, r, juce::Justification::centred, false);
+}
+
+// Grown so that the centred word lands on the plain one: only the colours add up.
+juce::Rectangle<float> grown (juce::Rectangle<float> r, float g)
+{
+    return { r.getX() - g, r.getY() - g / 2.0f, juce::jmax (0.0f, r.getWidth() + 2.0f * g),
+             juce::jmax (0.0f, r.getHeight() + g) };
+}
+
+// Draws the word letter by letter, each letter at its own top and in its own colour.
+template <typename TopOf, typename ColourOf>
+void drawLetters (juce::Graphics& g, const FizzKnob::TitleFrame& f, TopOf topOf, ColourOf colourOf)
+{
+    const auto& ta = f.area;
+    const auto centreX = static_cast<float> ((static_cast<int> (ta.getX()) + static_cast<int> (ta.getWidth()) / 2));
+    auto x = centreX - JuceCompat::stringWidth (f.font, word) / 2.0f;
+
+    for (int i = 0; i < word.length(); ++i)
+    {
+        const auto letter = word.substring (i, i + 1);
+        const auto width = JuceCompat::stringWidth (f.font, letter);
+        g.setColour (colourOf (i, x, width));
+        g.drawText (letter, juce::Rectangle<float> (x, topOf (i), width + 1.0f, ta.getHeight()),
+                    juce::Justification::centred, false);
+        x += width;
+    }
+}
+
+// Copies of the word in rectangles grown by g = s, s - step, ... down to 1, fainter as they grow.
+void drawGlow (juce::Graphics& g, const FizzKnob::TitleFrame& f, float s, float step, float strength)
+{
+    for (auto grow = s; grow >= 1.0f; grow -= step)
+    {
+        g.setColour (f.accent.withAlpha ((1.0f - grow / (1.0f + s)) * strength * f.intensity));
+        drawWord (g, grown (f.area, grow));
+    }
+}
+} // namespace
+
+FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setRotaryParameters (juce::MathConstants<float>::pi, 3.0f * juce::MathConstants<float>::pi, true);
+    addAndMakeVisible (slider);
+
+    if (apvts.getParameter (ParameterIDs::Filter::fizzAmount.getParamID()) != nullptr)
+        sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            apvts, ParameterIDs::Filter::fizzAmount.getParamID(), slider);
+
+    valueLabel.setFont (JuceCompat::makeFont (32.0f, true));
+    valueLabel.setJustificationType (juce::Justification::centred);
+    valueLabel.setColour (juce::Label::textColourId, ZuvoColors::textPrimary);
+    addAndMakeVisible (valueLabel);
+
+    slider.onDragStart = [this] { isDragging = true; };
+    slider.onDragEnd = [this] { isDragging = false; };
+    slider.onValueChange = [this] { handleValueChange(); };
+    handleValueChange();
+
+    startTimer (16);
+}
+
+FizzKnob::~FizzKnob() = default;
+
+void FizzKnob::handleValueChange()
+{
+    const auto value = slider.getValue();
+    valueLabel.setText (juce::String (static_cast<juce::int64> (value)) + "%", juce::dontSendNotification);
+
+    const auto v = static_cast<float> (value);
+    if (std::abs (v - lastValue) > 0.5f)
+        animationPhase = 0.0f;
+
+    lastValue = v;
+}
+
+void FizzKnob::timerCallback()
+{
+    animationPhase += 0.02f;
+    if (animationPhase > 1.0f)
+        animationPhase -= 1.0f;
+
+    if (auto* flavor = apvts.getRawParameterValue (ParameterIDs::Flavor::type.getParamID()))
+        lastFlavor = static_cast<int> (flavor->load());
+
+    repaint();
+}
+
+void FizzKnob::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    titleArea = { 0, 0, w, juce::jmin (40, h) };
+    const auto top = titleArea.getHeight();
+
+    // Below 100 pixels of height there is no room for a dial; it shrinks to nothing.
+    const auto size = juce::jmax (0, juce::jmin (w, h - top - 60));
+    slider.setBounds ((w - size) / 2, top, size, size);
+    valueLabel.setBounds (0, top + size, w, juce::jmax (0, juce::jmin (50, h - top - size)));
+}
+
+void FizzKnob::paint (juce::Graphics& g)
+{
+    if (! titleArea.isEmpty())
+    {
+        const TitleFrame frame { titleArea.toFloat(), animationPhase, static_cast<float> (slider.getValue() / 100.0),
+                                 ZuvoColors::getAccent(), JuceCompat::makeFont (26.0f, true) };
+        paintTitle (g, lastFlavor, frame);
+    }
+
+    paintAroundDial (g);
+}
+
+void FizzKnob::paintTitle (juce::Graphics& g, int flavor, const TitleFrame& f)
+{
+    g.setFont (f.font);
+
+    switch (flavor)
+    {
+        case 0: paintColaTitle (g, f); break;
+        case 1: paintCherryTitle (g, f); break;
+        case 2: paintGrapeTitle (g, f); break;
+        case 3: paintLemonLimeTitle (g, f); break;
+        case 4: paintOrangeCreamTitle (g, f); break;
+        default:
+            g.setColour (juce::Colour (ZuvoColors::isLightTheme() ? 0xFF666666 : 0xFFAAAAAA));
+            drawWord (g, f.area);
+            break;
+    }
+}
+
+// A pulsing glow and letters riding a wave.
+void FizzKnob::paintColaTitle (juce::Graphics& g, const TitleFrame& f)
+{
+    const auto pulse = 0.5f + 0.5f * std::sin (twoPi * f.phase);
+
+    if (f.intensity > 0.05f)
+        drawGlow (g, f, (6.0f * pulse + 2.0f) * f.intensity, 1.5f, 0.15f);
+
+    const auto colour = f.accent.interpolatedWith (juce::Colours::white, pulse * f.intensity * 0.3f);
+    drawLetters (
+        g, f,
+        [&] (int i) {
+            return f.area.getY()
+                   + std::sin ((0.15f * static_cast<float> (i) + f.phase) * twoPi * 1.5f) * f.intensity * 3.0f;
+        },
+        [&] (int, float, float) { return colour; });
+}
+
+// A soft halo and a light sweeping across the letters.
+void FizzKnob::paintCherryTitle (juce::Graphics& g, const TitleFrame& f)
+{
+    g.setColour (f.accent.withAlpha (0.12f * f.intensity));
+    drawWord (g, grown (f.area, ((0.5f * std::sin (twoPi * f.phase * 1.5f) + 0.5f) * 4.0f + 1.0f) * f.intensity));
+
+    const auto sweep = std::fmod (2.0f * f.phase, 1.0f);
+    const auto base = f.accent.brighter (0.2f);
+    drawLetters (
+        g, f, [&] (int) { return f.area.getY(); },
+        [&] (int, float x, float width) {
+            const auto rel = (x + width / 2.0f - f.area.getX()) / f.area.getWidth();
+            const auto light = juce::jmax (0.0f, 1.0f - 4.0f * std::abs (rel - sweep));
+            return base.interpolatedWith (juce::Colours::white, light * f.intensity * 0.6f);
+        });
+}
+
+// A shaking word with red and blue fringes, glitches and scan lines.
+void FizzKnob::paintGrapeTitle (juce::Graphics& g, const TitleFrame& f)
+{
+    const auto ph = twoPi * f.phase;
+    const auto dx = 3.0f * f.intensity * std::sin (7.3f * ph);
+    const auto dy = 1.5f * f.intensity * std::cos (11.1f * ph);
+    const auto sep = 3.0f * f.intensity;
+    const auto fringeAlpha = 0.4f * f.intensity;
+
+    g.setColour (juce::Colour (0xFFFF4444).withAlpha (fringeAlpha));
+    drawWord (g, f.area.translated (dx - sep, dy));
+    g.setColour (juce::Colour (0xFF4444FF).withAlpha (fringeAlpha));
+    drawWord (g, f.area.translated (dx + sep, dy));
+
+    const auto jump = std::sin (13.7f * ph) > 0.85f ? 8.0f * f.intensity : 0.0f;
+    g.setColour (f.accent.withAlpha (static_cast<juce::uint8> (0xE6)));
+    drawWord (g, f.area.translated (dx + jump, dy));
+
+    if (f.intensity > 0.15f)
+    {
+        const auto ta = f.area.toNearestInt();
+        g.setColour (juce::Colours::black.withAlpha (0.08f * f.intensity));
+        for (auto y = ta.getY(); y < ta.getBottom(); y += 3)
+            g.fillRect (ta.getX(), y, ta.getWidth(), 1);
+    }
+}
+
+// A stronger pulsing glow, sparkling letters and random sparkles.
+void FizzKnob::paintLemonLimeTitle (juce::Graphics& g, const TitleFrame& f)
+{
+    drawGlow (g, f, ((0.5f * std::sin (twoPi * f.phase * 3.0f) + 0.5f) * 3.0f + 1.0f) * f.intensity, 1.0f, 0.2f);
+
+    drawLetters (
+        g, f, [&] (int) { return f.area.getY(); },
+        [&] (int i, float, float) {
+            const auto sparkling = f.intensity > 0.3f
+                                   && std::sin ((0.25f * static_cast<float> (i) + f.phase) * twoPi * 4.0f) > 0.7f;
+            return sparkling ? juce::Colours::white : f.accent;
+        });
+
+    const auto count = f.intensity > 0.1f ? static_cast<int> (8.0f * f.intensity) : 0;
+    if (count <= 0)
+        return;
+
+    // Seeded by the phase: the pattern changes 12 times a cycle and a frame redraws identically.
+    juce::Random random (static_cast<juce::int64> (12.0f * f.phase));
+    const auto colour = f.accent.brighter (0.5f);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto r1 = random.nextFloat();
+        const auto r2 = random.nextFloat();
+        const auto r3 = random.nextFloat();
+        const auto r4 = random.nextFloat();
+        const auto diameter = 1.0f + 2.5f * r3;
+        g.setColour (colour.withAlpha (r4 * f.intensity * 0.8f));
+        g.fillEllipse (f.area.getX() + r1 * f.area.getWidth(), f.area.getY() + r2 * f.area.getHeight(), diameter,
+                       diameter);
+    }
+}
+
+// Two drifting ghosts around a creamy word.
+void FizzKnob::paintOrangeCreamTitle (juce::Graphics& g, const TitleFrame& f)
+{
+    const auto s = 0.5f * std::sin (twoPi * f.phase * 0.8f) + 0.5f;
+    const auto offset = (4.0f * s + 2.0f) * f.intensity;
+
+    g.setColour (f.accent.withAlpha (0.25f * f.intensity));
+    drawWord (g, f.area.translated (-offset, 0.0f));
+    drawWord (g, f.area.translated (offset, 0.0f));
+
+    g.setColour (f.accent.withAlpha (0.1f * s * f.intensity + 0.08f));
+    drawWord (g, { f.area.getX() - 2.0f, f.area.getY() - 1.0f, f.area.getWidth() + 4.0f, f.area.getHeight() + 2.0f });
+
+    g.setColour (f.accent.interpolatedWith (juce::Colours::white, f.intensity * s * 0.2f));
+    drawWord (g, f.area);
+}
+
+void FizzKnob::paintAroundDial (juce::Graphics& g) const
+{
+    const auto accent = ZuvoColors::getAccent();
+    const auto bounds = slider.getBounds().toFloat();
+    const auto centre = bounds.getCentre();
+    const auto half = bounds.getWidth() / 2.0f;
+    const auto dragAlpha = isDragging ? 1.0f : 0.4f;
+
+    // Faint when large, stronger when small.
+    const float ringReach[] { 40.0f, 65.0f, 90.0f };
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto p = 0.5f + 0.5f * std::sin (twoPi * (animationPhase + 0.3f * static_cast<float> (k)));
+        const auto radius = half + ringReach[k] * p;
+        g.setColour (accent.withAlpha ((1.0f - p) * 0.3f * dragAlpha));
+        g.drawEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius, 3.0f);
+    }
+
+    if (isDragging)
+    {
+        const auto v = 0.7f + 0.3f * std::sin (2.0f * twoPi * animationPhase);
+        const auto radius = half * (1.0f + 0.4f * v);
+        g.setColour (accent.withAlpha (0.2f * v));
+        g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    }
+
+    // Half a turn per cycle, so the wrap of the phase moves the wheel by whole ray spacings.
+    juce::Path rays;
+    for (int k = 0; k < 12; ++k)
+    {
+        const auto a = twoPi * (animationPhase / 2.0f + static_cast<float> (k) / 12.0f);
+        const juce::Point<float> direction { std::cos (a), std::sin (a) };
+        rays.addLineSegment ({ centre + direction * (half + 55.0f), centre + direction * (half + 65.0f) }, 2.0f);
+    }
+    g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x26)));
+    g.fillPath (rays);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The large "fizzAmount" dial with its percentage read-out, the animated "FIZZ" title above it
+// (styled by the flavour) and the pulsing rings and rays around it.
+class FizzKnob : public juce::Component,
+                 public juce::Timer
+{
+public:
+    explicit FizzKnob (juce::AudioProcessorValueTreeState&);
+    ~FizzKnob() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    float getAnimationPhase() const noexcept { return animationPhase; }
+    bool isBeingDragged() const noexcept { return isDragging; }
+    int getLastFlavor() const noexcept { return lastFlavor; }
+    juce::Rectangle<int> getTitleArea() const noexcept { return titleArea; }
+
+    // What the title styles draw from, fixed for one frame.
+    struct TitleFrame
+    {
+        juce::Rectangle<float> area;
+        float phase = 0.0f, intensity = 0.0f;
+        juce::Colour accent;
+        juce::Font font;
+    };
+
+    // The word "FIZZ" in the style of a flavour index; an unknown index draws it plain grey.
+    static void paintTitle (juce::Graphics&, int flavor, const TitleFrame&);
+
+private:
+    void handleValueChange();
+    void paintAroundDial (juce::Graphics&) const;
+
+    static void paintColaTitle (juce::Graphics&, const TitleFrame&);
+    static void paintCherryTitle (juce::Graphics&, const TitleFrame&);
+    static void paintGrapeTitle (juce::Graphics&, const TitleFrame&);
+    static void paintLemonLimeTitle (juce::Graphics&, const TitleFrame&);
+    static void paintOrangeCreamTitle (juce::Graphics&, const TitleFrame&);
+
+    juce::AudioProcessorValueTreeState& apvts;
+    juce::Slider slider;
+    juce::Label valueLabel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
+    float animationPhase = 0.0f;
+    bool isDragging = false;
+    float lastValue = 0.0f;
+    int lastFlavor = 0;
+    juce::Rectangle<int> titleArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FizzKnob)
+};

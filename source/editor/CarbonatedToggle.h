@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Switches "carbonated": a caption reading "CARBONATED" or "FLAT" above a vertical switch.
+class CarbonatedToggle : public juce::Component,
+                         public juce::Timer
+{
+public:
+    explicit CarbonatedToggle (juce::AudioProcessorValueTreeState&);
+    ~CarbonatedToggle() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    void updateLabel();
+
+private:
+    juce::AudioProcessorValueTreeState& apvts;
+    juce::Label label;
+    juce::ToggleButton toggle;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CarbonatedToggle)
+};

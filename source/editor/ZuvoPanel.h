@@ -1,0 +1,24 @@
+#pragma once
+
+#include "drawing/FizzKnob.h"
+#include "editor/CarbonatedToggle.h"
+#include "editor/FlavorSelector.h"
+
+// The editor's control area: the fizz knob on top, flavour selector and carbonated switch in a
+// strip at the bottom.
+class ZuvoPanel : public juce::Component
+{
+public:
+    explicit ZuvoPanel (juce::AudioProcessorValueTreeState&);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    juce::AudioProcessorValueTreeState& apvts;
+    FizzKnob fizzKnob;
+    FlavorSelector flavorSelector;
+    CarbonatedToggle carbonatedToggle;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoPanel)
+};

@@ -1,0 +1,219 @@
+#include "EditorTestSupport.h"
+
+#include "JuceCompat.h"
+#include "drawing/FizzKnob.h"
+#include "drawing/ZuvoLookAndFeel.h"
+#include "processor/ParameterIDs.h"
+
+namespace
+{
+using namespace EditorTestSupport;
+
+class FizzKnobTest : public ThemeStateTest
+{
+protected:
+    FizzKnobTest() { knob.setLookAndFeel (&lookAndFeel); }
+    ~FizzKnobTest() override { knob.setLookAndFeel (nullptr); }
+
+    juce::Slider& slider() { return *child<juce::Slider> (knob); }
+    juce::Label& valueLabel() { return *child<juce::Label> (knob); }
+
+    ZuvoFilterAudioProcessor processor;
+    ZuvoLookAndFeel lookAndFeel;
+    FizzKnob knob { processor.apvts };
+};
+
+juce::Image drawTitle (int flavor, float intensity, float phase)
+{
+    juce::Image image (juce::Image::ARGB, 380, 40, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    FizzKnob::paintTitle (g, flavor, { { 0.0f, 0.0f, 380.0f, 40.0f }, phase, intensity, ZuvoColors::getAccent(),
+                                       JuceCompat::makeFont (26.0f, true) });
+    return image;
+}
+
+juce::Colour strongestPixel (const juce::Image& image)
+{
+    juce::Colour best { 0x00000000 };
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > best.getAlpha())
+                best = image.getPixelAt (x, y);
+    return best;
+}
+} // namespace
+
+TEST_F (FizzKnobTest, ShowsTheTruncatedPercentage)
+{
+    EXPECT_EQ (valueLabel().getText(), "50%");
+
+    for (auto [value, text] : { std::pair { 99.9, "99%" }, { 0.05, "0%" }, { 100.0, "100%" }, { 12.3, "12%" } })
+    {
+        setParameter (processor.apvts, ParameterIDs::Filter::fizzAmount, static_cast<float> (value));
+        EXPECT_EQ (valueLabel().getText(), juce::String (text)) << value;
+    }
+}
+
+TEST_F (FizzKnobTest, IsBoundToTheFizzAmountBothWays)
+{
+    slider().setValue (73.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (parameterValue (processor.apvts, ParameterIDs::Filter::fizzAmount), 73.0f);
+
+    setParameter (processor.apvts, ParameterIDs::Filter::fizzAmount, 20.0f);
+    EXPECT_DOUBLE_EQ (slider().getValue(), 20.0);
+}
+
+TEST_F (FizzKnobTest, AnimationRestartsOnlyAfterARealChange)
+{
+    knob.timerCallback();
+    knob.timerCallback();
+    ASSERT_GT (knob.getAnimationPhase(), 0.0f);
+
+    slider().setValue (50.3, juce::sendNotificationSync);
+    EXPECT_GT (knob.getAnimationPhase(), 0.0f) << "a change of 0.3 restarted the animation";
+
+    slider().setValue (51.3, juce::sendNotificationSync);
+    EXPECT_EQ (knob.getAnimationPhase(), 0.0f);
+}
+
+TEST_F (FizzKnobTest, PhaseWrapsAfterFiftyTicks)
+{
+    float expected = 0.0f;
+    for (int tick = 1; tick <= 51; ++tick)
+    {
+        knob.timerCallback();
+        expected += 0.02f;
+        if (expected > 1.0f)
+            expected -= 1.0f;
+        ASSERT_EQ (knob.getAnimationPhase(), expected) << tick;
+        ASSERT_GE (knob.getAnimationPhase(), 0.0f);
+        ASSERT_LE (knob.getAnimationPhase(), 1.0f);
+    }
+    // 51 steps of 0.02 less one whole cycle; float addition drifts by a few ulps.
+    EXPECT_NEAR (knob.getAnimationPhase(), 0.02f, 1.0e-5f);
+}
+
+TEST_F (FizzKnobTest, TitleStyleFollowsTheFlavorAtTheNextTick)
+{
+    EXPECT_EQ (knob.getLastFlavor(), 0);
+    setParameter (processor.apvts, ParameterIDs::Flavor::type, 2.0f);
+    EXPECT_EQ (knob.getLastFlavor(), 0);
+    knob.timerCallback();
+    EXPECT_EQ (knob.getLastFlavor(), 2);
+}
+
+TEST_F (FizzKnobTest, DragFlagFollowsTheSlider)
+{
+    slider().onDragStart();
+    EXPECT_TRUE (knob.isBeingDragged());
+    slider().onDragEnd();
+    EXPECT_FALSE (knob.isBeingDragged());
+}
+
+TEST_F (FizzKnobTest, LaysOutTitleDialAndReadout)
+{
+    struct Case { int w, h; juce::Rectangle<int> title, dial, label; };
+    const Case cases[] {
+        { 310, 190, { 0, 0, 310, 40 }, { 110, 40, 90, 90 }, { 0, 130, 310, 50 } },
+        { 560, 540, { 0, 0, 560, 40 }, { 60, 40, 440, 440 }, { 0, 480, 560, 50 } },
+        { 380, 300, { 0, 0, 380, 40 }, { 90, 40, 200, 200 }, { 0, 240, 380, 50 } },
+        // Too low for a dial: it and the read-out shrink to nothing rather than go negative.
+        { 200, 80, { 0, 0, 200, 40 }, { 100, 40, 0, 0 }, { 0, 40, 200, 40 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        knob.setSize (c.w, c.h);
+        EXPECT_EQ (knob.getTitleArea(), c.title) << c.w << "x" << c.h;
+        EXPECT_EQ (slider().getBounds(), c.dial) << c.w << "x" << c.h;
+        EXPECT_EQ (valueLabel().getBounds(), c.label) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F (FizzKnobTest, ReadoutDrawsVisibleText)
+{
+    knob.setSize (380, 300);
+    const auto image = render (knob);
+    const auto label = valueLabel().getBounds();
+    // The read-out is dark grey text on no background.
+    int textPixels = 0;
+    for (int y = label.getY(); y < label.getBottom(); ++y)
+        for (int x = label.getX(); x < label.getRight(); ++x)
+            textPixels += channelDistance (image.getPixelAt (x, y), ZuvoColors::textPrimary) < 8 ? 1 : 0;
+    EXPECT_GT (textPixels, 50) << "no text drawn: is a default sans-serif font installed?";
+}
+
+TEST_F (FizzKnobTest, EveryTitleStyleDrawsItsOwnPicture)
+{
+    setTheme (0, 1);
+    std::vector<juce::Image> styles;
+    for (int flavor = 0; flavor < 6; ++flavor)
+        styles.push_back (drawTitle (flavor, 1.0f, 0.3f));
+
+    for (size_t a = 0; a < styles.size(); ++a)
+    {
+        EXPECT_GT (countVisible (styles[a], styles[a].getBounds(), 128), 100) << "style " << a << " drew no word";
+        for (size_t b = a + 1; b < styles.size(); ++b)
+            EXPECT_GT (countDifferent (styles[a], styles[b], styles[a].getBounds()), 100) << a << " vs " << b;
+    }
+}
+
+TEST_F (FizzKnobTest, WithoutFizzEachStyleShowsItsPlainWord)
+{
+    setTheme (2, 1);
+    const auto accent = ZuvoColors::getAccent();
+
+    struct Case { int flavor; juce::Colour strongest; };
+    const Case cases[] {
+        { 0, accent },
+        { 1, accent.brighter (0.2f) },
+        { 2, accent.withAlpha (static_cast<juce::uint8> (0xE6)) },
+        { 3, accent },
+        { 4, accent },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = drawTitle (c.flavor, 0.0f, 0.4f);
+        // Anti-aliased edges and one extra translucent copy of the same colour: a step or two.
+        EXPECT_LE (channelDistance (strongestPixel (image), c.strongest), 2) << c.flavor;
+
+        // No glow, halo, fringe, scan line or sparkle: everything drawn is the word's own colour.
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                // Below alpha 64 the stored colour is too coarse to compare.
+                if (image.getPixelAt (x, y).getAlpha() >= 64)
+                {
+                    ASSERT_LE (channelDistance (image.getPixelAt (x, y).withAlpha (1.0f), c.strongest.withAlpha (1.0f)), 4)
+                        << c.flavor << " at " << x << "," << y;
+                }
+    }
+}
+
+TEST_F (FizzKnobTest, UnknownStyleIsGreyInEachTheme)
+{
+    for (auto [theme, grey] : { std::pair { 0, 0xFF666666u }, { 1, 0xFFAAAAAAu } })
+    {
+        setTheme (0, theme);
+        EXPECT_EQ (strongestPixel (drawTitle (9, 1.0f, 0.3f)).getARGB(), grey);
+    }
+}
+
+TEST_F (FizzKnobTest, LemonLimeFrameRedrawsIdenticallyFromTheSameState)
+{
+    setTheme (3, 1);
+    const auto first = drawTitle (3, 1.0f, 0.50f);
+    EXPECT_EQ (countDifferent (first, drawTitle (3, 1.0f, 0.50f), first.getBounds()), 0);
+}
+
+TEST_F (FizzKnobTest, DraggingBrightensRingsAndAddsTheGlow)
+{
+    knob.setSize (380, 300);
+    const auto idle = renderOwnPaint (knob);
+    slider().onDragStart();
+    const auto dragged = renderOwnPaint (knob);
+
+    // Just outside the dial's edge, inside the glow (radius 100 to 140 around (190, 140)).
+    const juce::Point<int> inGlow { 190 + 115, 140 };
+    EXPECT_GT (dragged.getPixelAt (inGlow.x, inGlow.y).getAlpha(), idle.getPixelAt (inGlow.x, inGlow.y).getAlpha() + 20);
+}

@@ -1,0 +1,68 @@
+// effervo-snapshots OUTPUT_DIR: writes the editor at its default size, one PNG per flavour and
+// theme (e.g. cola-dark.png), so the window can be looked at without a host.
+
+#include "ComponentDriving.h"
+#include "editor/ColorScheme.h"
+#include "editor/PluginEditor.h"
+#include "processor/ParameterIDs.h"
+#include "processor/PluginProcessor.h"
+
+#include <iostream>
+
+namespace
+{
+// Enough ticks (2.4 s) for every bubble to have left the bottom edge.
+constexpr int ticksBeforeSnapshot = 150;
+
+const char* const flavorFileNames[] { "cola", "cherry", "grape", "lemon-lime", "orange-cream" };
+
+juce::Image snapshot (int flavor, juce::int32 theme)
+{
+    ZuvoFilterAudioProcessor processor;
+    auto* parameter = processor.apvts.getParameter (ParameterIDs::Flavor::type.getParamID());
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (flavor)));
+    ZuvoColors::Theme::currentTheme = theme;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EditorTestSupport::tickAll (*editor, ticksBeforeSnapshot);
+    return EditorTestSupport::render (*editor);
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: effervo-snapshots OUTPUT_DIR\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto outputDir = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
+    if (! outputDir.createDirectory())
+    {
+        std::cerr << "cannot create " << outputDir.getFullPathName() << "\n";
+        return 1;
+    }
+
+    for (int flavor = 0; flavor < ZuvoColors::numFlavors; ++flavor)
+        for (auto [theme, themeName] : { std::pair { ZuvoColors::Theme::light, "light" }, { ZuvoColors::Theme::dark, "dark" } })
+        {
+            const auto file = outputDir.getChildFile (juce::String (flavorFileNames[flavor]) + "-" + themeName + ".png");
+            if (! writePng (snapshot (flavor, theme), file))
+            {
+                std::cerr << "cannot write " << file.getFullPathName() << "\n";
+                return 1;
+            }
+            std::cout << file.getFullPathName() << "\n";
+        }
+
+    return 0;
+}
