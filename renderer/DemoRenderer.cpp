@@ -148,7 +148,8 @@ juce::Result DemoRenderer::renderFlavour (int flavour, const juce::AudioBuffer<f
         traces.push_back ({ variant.carbonated ? "Carbonated on" : "Carbonated off", &outputs.back() });
     }
 
-    const auto picture = FlavourPicture::draw ("Effervo: " + name, settingsText(), traces, sampleRate);
+    const auto picture = FlavourPicture::draw ("Effervo: " + name, settingsText(), traces, sampleRate,
+                                                FlavourPicture::coloursFor (flavour));
     const auto file = options.demoFolder.getChildFile (slug (name) + ".png");
     auto result = FlavourPicture::writePng (picture, file);
     return result.wasOk() ? result : juce::Result::fail (file.getFullPathName() + ": " + result.getErrorMessage());

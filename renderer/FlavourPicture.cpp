@@ -1,32 +1,49 @@
 #include "FlavourPicture.h"
 
 #include "Spectrum.h"
+#include "editor/ColorScheme.h"
 
 #include <juce_core/juce_core.h>
 
 namespace
 {
-// The picture's palette: every colour it draws comes from here.
+// The picture's neutral colours; the flavour's own come from the plug-in's palette.
 namespace Palette
 {
-const juce::Colour background { 0xff16161d };
-const juce::Colour panel { 0xff20202a };
-const juce::Colour grid { 0xff3a3a48 };
-const juce::Colour text { 0xffe8e8f0 };
-const juce::Colour dimText { 0xff9a9aae };
-const juce::Colour traces[] = { juce::Colour (0xffb0b0c0), juce::Colour (0xffff7a45), juce::Colour (0xff4fc3f7) };
+const juce::Colour panel { 0x30ffffff };
+const juce::Colour grid { 0x30ffffff };
+const juce::Colour text { ZuvoColors::zuvoCream };
+const juce::Colour dimText { 0xa0fff8f0 };
+const juce::Colour input { 0xffb0b0c0 };
+const juce::Colour otherOutput { 0xff4fc3f7 };
 } // namespace Palette
-
-juce::Colour traceColour (size_t index)
-{
-    return Palette::traces[index % std::size (Palette::traces)];
-}
 
 juce::String frequencyLabel (double frequency)
 {
     return frequency >= 1000.0 ? juce::String (frequency / 1000.0, 0) + "k" : juce::String (frequency, 0);
 }
 } // namespace
+
+FlavourPicture::Colours FlavourPicture::coloursFor (int flavourIndex)
+{
+    static const Colours flavours[ZuvoColors::numFlavors] = {
+        { ZuvoColors::colaDarkBg, ZuvoColors::colaAccentDark },
+        { ZuvoColors::cherryDarkBg, ZuvoColors::cherryAccentDark },
+        { ZuvoColors::grapeDarkBg, ZuvoColors::grapeAccentDark },
+        { ZuvoColors::lemonLimeDarkBg, ZuvoColors::lemonLimeAccentDark },
+        { ZuvoColors::orangeCreamDarkBg, ZuvoColors::orangeCreamAccentDark },
+    };
+
+    return flavours[juce::jlimit (0, ZuvoColors::numFlavors - 1, flavourIndex)];
+}
+
+juce::Colour FlavourPicture::traceColour (size_t index, const Colours& colours)
+{
+    if (index == 0)
+        return Palette::input;
+
+    return index == 1 ? colours.accent : Palette::otherOutput;
+}
 
 float FlavourPicture::xForFrequency (double frequency)
 {
@@ -43,26 +60,26 @@ float FlavourPicture::yForDb (float db)
 }
 
 juce::Image FlavourPicture::draw (const juce::String& title, const juce::String& settings,
-                                  const std::vector<Trace>& traces, double sampleRate)
+                                  const std::vector<Trace>& traces, double sampleRate, const Colours& colours)
 {
     juce::Image image (juce::Image::RGB, width, height, true);
     juce::Graphics g (image);
-    g.fillAll (Palette::background);
+    g.fillAll (colours.background);
 
-    drawTitle (g, title, settings);
+    drawTitle (g, title, settings, colours);
     drawSpectrumGrid (g);
 
     for (size_t i = 0; i < traces.size(); ++i)
-        drawSpectrum (g, *traces[i].audio, sampleRate, traceColour (i));
+        drawSpectrum (g, *traces[i].audio, sampleRate, traceColour (i, colours));
 
-    drawLegend (g, traces);
-    drawWaveforms (g, traces);
+    drawLegend (g, traces, colours);
+    drawWaveforms (g, traces, colours);
     return image;
 }
 
-void FlavourPicture::drawTitle (juce::Graphics& g, const juce::String& title, const juce::String& settings)
+void FlavourPicture::drawTitle (juce::Graphics& g, const juce::String& title, const juce::String& settings, const Colours& colours)
 {
-    g.setColour (Palette::text);
+    g.setColour (colours.accent);
     g.setFont (30.0f);
     g.drawText (title, titleArea().reduced (24, 8).withTrimmedBottom (22), juce::Justification::bottomLeft);
     g.setColour (Palette::dimText);
@@ -123,7 +140,7 @@ void FlavourPicture::drawSpectrum (juce::Graphics& g, const juce::AudioBuffer<fl
     g.strokePath (path, juce::PathStrokeType (2.0f));
 }
 
-void FlavourPicture::drawLegend (juce::Graphics& g, const std::vector<Trace>& traces)
+void FlavourPicture::drawLegend (juce::Graphics& g, const std::vector<Trace>& traces, const Colours& colours)
 {
     const auto area = spectrumArea();
     g.setFont (15.0f);
@@ -131,7 +148,7 @@ void FlavourPicture::drawLegend (juce::Graphics& g, const std::vector<Trace>& tr
     for (size_t i = 0; i < traces.size(); ++i)
     {
         const juce::Rectangle<int> row (area.getRight() - 260, area.getY() + 10 + 22 * (int) i, 250, 20);
-        g.setColour (traceColour (i));
+        g.setColour (traceColour (i, colours));
         g.fillRect (row.withWidth (22).withSizeKeepingCentre (22, 4));
         g.setColour (Palette::text);
         g.drawText (traces[i].label, row.withTrimmedLeft (30), juce::Justification::centredLeft);
@@ -140,7 +157,7 @@ void FlavourPicture::drawLegend (juce::Graphics& g, const std::vector<Trace>& tr
 
 // One lane per trace: the min/max envelope of the channels' mean per pixel column, full scale
 // filling the lane.
-void FlavourPicture::drawWaveforms (juce::Graphics& g, const std::vector<Trace>& traces)
+void FlavourPicture::drawWaveforms (juce::Graphics& g, const std::vector<Trace>& traces, const Colours& colours)
 {
     const auto area = waveformArea();
     const auto laneHeight = area.getHeight() / juce::jmax (1, (int) traces.size());
@@ -163,7 +180,7 @@ void FlavourPicture::drawWaveforms (juce::Graphics& g, const std::vector<Trace>&
 
         g.setColour (Palette::panel);
         g.fillRect (lane);
-        g.setColour (traceColour (i));
+        g.setColour (traceColour (i, colours));
 
         for (int column = 0; column < lane.getWidth(); ++column)
         {

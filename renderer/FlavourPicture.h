@@ -14,12 +14,21 @@ public:
         const juce::AudioBuffer<float>* audio = nullptr;
     };
 
+    // The flavour's own colours, as the plug-in's window shows it in the dark theme.
+    struct Colours
+    {
+        juce::Colour background, accent;
+    };
+
+    static Colours coloursFor (int flavourIndex);
+
     static constexpr int width = 1200;
     static constexpr int height = 820;
 
-    // traces[0] is the input; each further trace is an output drawn over it.
+    // traces[0] is the input; each further trace is an output drawn over it, the first in the
+    // flavour's accent.
     static juce::Image draw (const juce::String& title, const juce::String& settings,
-                             const std::vector<Trace>& traces, double sampleRate);
+                             const std::vector<Trace>& traces, double sampleRate, const Colours& colours);
 
     // Written beside the target and renamed into place, like the audio.
     static juce::Result writePng (const juce::Image& image, const juce::File& file);
@@ -37,9 +46,10 @@ public:
     static constexpr float maxDb = 0.0f;
 
 private:
-    static void drawTitle (juce::Graphics&, const juce::String& title, const juce::String& settings);
+    static juce::Colour traceColour (size_t index, const Colours&);
+    static void drawTitle (juce::Graphics&, const juce::String& title, const juce::String& settings, const Colours&);
     static void drawSpectrumGrid (juce::Graphics&);
     static void drawSpectrum (juce::Graphics&, const juce::AudioBuffer<float>&, double sampleRate, juce::Colour);
-    static void drawWaveforms (juce::Graphics&, const std::vector<Trace>&);
-    static void drawLegend (juce::Graphics&, const std::vector<Trace>&);
+    static void drawWaveforms (juce::Graphics&, const std::vector<Trace>&, const Colours&);
+    static void drawLegend (juce::Graphics&, const std::vector<Trace>&, const Colours&);
 };

@@ -55,7 +55,9 @@ TEST (FlavourPicture, DrawsTheTitleAndEachSpectrumWhereItBelongs)
         for (int channel = 0; channel < 2; ++channel)
             sine.setSample (channel, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
 
-    const auto image = FlavourPicture::draw ("Effervo: Cherry", "Fizz 50 %", { { "Input", &silence }, { "Carbonated on", &sine } }, rate);
+    const auto colours = FlavourPicture::coloursFor (4); // Orange Cream: an orange accent
+    const auto image = FlavourPicture::draw ("Effervo: Orange Cream", "Fizz 50 %",
+                                             { { "Input", &silence }, { "Carbonated on", &sine } }, rate, colours);
     ASSERT_EQ (image.getWidth(), FlavourPicture::width);
     ASSERT_EQ (image.getHeight(), FlavourPicture::height);
 
@@ -68,7 +70,7 @@ TEST (FlavourPicture, DrawsTheTitleAndEachSpectrumWhereItBelongs)
 
     EXPECT_GT (titlePixels, 200) << "the title's text drew nothing: is fonts-dejavu-core installed?";
 
-    // In the sine's column the orange trace (red well above blue, unlike grid, grey and blue)
+    // In the sine's column the orange trace (red well above blue, unlike grid, background, grey)
     // lies at -6 dB: within 3 pixels, the width of the anti-aliased 2-pixel stroke.
     const auto x = juce::roundToInt (FlavourPicture::xForFrequency (frequency));
     const auto area = FlavourPicture::spectrumArea();
