@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the plug-ins and installs them where hosts look for them.
+# Builds the plug-ins, installs them where hosts look for them, and renders the demo.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
 configure
-build --target Effervo_VST3 Effervo_LV2 Effervo_Standalone
+build --target Effervo_VST3 Effervo_LV2 Effervo_Standalone effervo-render
 
 artefacts="$EFFERVO_BUILD/Effervo_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
@@ -13,3 +13,6 @@ cp -R "$artefacts/VST3/Effervo.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Effervo.lv2" "$HOME/.lv2/"
 echo "Installed $HOME/.vst3/Effervo.vst3 and $HOME/.lv2/Effervo.lv2"
 echo "Standalone: $artefacts/Standalone/Effervo"
+
+# Every flavour over a built-in phrase, as audio and pictures; a new run replaces the old demo.
+"$EFFERVO_BUILD/renderer/effervo-render" --force --demo-dir "$EFFERVO_ROOT/effervo-demo"

@@ -1,3 +1,5 @@
+#include "HostedRender.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -6,6 +8,10 @@
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (HostedRender::isRequested (argc, argv))
+        return HostedRender::run (argc, argv);
+
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }

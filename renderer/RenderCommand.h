@@ -1,0 +1,33 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <ostream>
+
+// The whole program behind main(), so tests can run it in-process: parses the command line,
+// checks everything that can be checked before writing, renders, and reports any failure as one
+// line on the error stream.
+class RenderCommand
+{
+public:
+    static constexpr int exitOk = 0;
+    static constexpr int exitFailed = 1;
+    static constexpr int exitBadCommandLine = 2;
+
+    RenderCommand (std::ostream& out, std::ostream& err, juce::File workingFolder, bool showProgress);
+
+    int run (const juce::StringArray& arguments);
+
+    static juce::String version() { return EFFERVO_VERSION_STRING; }
+
+private:
+    int renderFile (const RenderOptions& options);
+    int renderDemo (const RenderOptions& options);
+    juce::Result checkOutput (const RenderOptions& options) const;
+    int fail (const juce::String& message, int code = exitFailed);
+
+    std::ostream& out;
+    std::ostream& err;
+    juce::File workingFolder;
+    bool showProgress;
+};

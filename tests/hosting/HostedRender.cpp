@@ -1,0 +1,159 @@
+#include "HostedRender.h"
+
+#include "HostedPlugin.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <iostream>
+
+namespace HostedRender
+{
+namespace
+{
+struct Request
+{
+    HostedPlugin::Format format = HostedPlugin::Format::vst3;
+    juce::File input, output;
+    int blockSize = 0, primingBlocks = -1, tailSamples = -1;
+    std::map<juce::String, float> parameters;
+};
+
+bool parse (const juce::StringArray& args, Request& request, juce::String& error)
+{
+    if (args.size() < 4 || (args[1] != "vst3" && args[1] != "lv2"))
+    {
+        error = "usage: --render vst3|lv2 INPUT OUTPUT --block-size N --priming-blocks N --tail-samples N [--id value]...";
+        return false;
+    }
+
+    request.format = args[1] == "vst3" ? HostedPlugin::Format::vst3 : HostedPlugin::Format::lv2;
+    request.input = juce::File::getCurrentWorkingDirectory().getChildFile (args[2]);
+    request.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[3]);
+
+    for (int i = 4; i + 1 < args.size(); i += 2)
+    {
+        const auto name = args[i].fromFirstOccurrenceOf ("--", false, false);
+
+        if (name == "block-size")
+            request.blockSize = args[i + 1].getIntValue();
+        else if (name == "priming-blocks")
+            request.primingBlocks = args[i + 1].getIntValue();
+        else if (name == "tail-samples")
+            request.tailSamples = args[i + 1].getIntValue();
+        else if (HostedPlugin::parameterIDs.contains (name))
+            request.parameters[name] = args[i + 1].getFloatValue();
+        else
+        {
+            error = "unknown option " + args[i];
+            return false;
+        }
+    }
+
+    if (request.blockSize <= 0 || request.primingBlocks < 0 || request.tailSamples < 0 || args.size() % 2 != 0)
+    {
+        error = "--block-size, --priming-blocks and --tail-samples are needed, each option with a value";
+        return false;
+    }
+
+    return true;
+}
+
+bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+
+    if (reader == nullptr)
+        return false;
+
+    sampleRate = reader->sampleRate;
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    return reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+}
+
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int start, int length, double sampleRate)
+{
+    file.deleteFile();
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::FileOutputStream (file), sampleRate, (unsigned) audio.getNumChannels(), 32, {}, 0));
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, start, length);
+}
+
+void processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& audio, int blockSize)
+{
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
+                                        juce::jmin (blockSize, audio.getNumSamples() - start));
+        instance.processBlock (block, midi);
+        midi.clear();
+    }
+}
+
+int fail (const juce::String& message)
+{
+    std::cerr << "effervo_host_tests --render: " << message << "\n";
+    return 1;
+}
+} // namespace
+
+bool isRequested (int argc, char** argv)
+{
+    return argc > 1 && juce::String (argv[1]) == "--render";
+}
+
+int run (int argc, char** argv)
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    Request request;
+    juce::String error;
+    juce::AudioBuffer<float> input;
+    double sampleRate = 0.0;
+
+    if (! parse (args, request, error))
+        return fail (error);
+
+    if (! readWav (request.input, input, sampleRate))
+        return fail ("cannot read " + request.input.getFullPathName());
+
+    auto instance = HostedPlugin::load (request.format, sampleRate, request.blockSize, input.getNumChannels(), error);
+
+    if (instance == nullptr)
+        return fail (error);
+
+    for (const auto& [id, value] : request.parameters)
+        if (! HostedPlugin::setPlainValue (*instance, id, value))
+            return fail ("cannot set " + id);
+
+    // Parameter changes reach the plug-in with the blocks; its latency reaches a VST3 host
+    // through the message thread.
+    juce::AudioBuffer<float> silence (input.getNumChannels(), request.blockSize * request.primingBlocks);
+    silence.clear();
+    processInBlocks (*instance, silence, request.blockSize);
+    HostedPlugin::pumpMessages (200);
+
+    const auto latency = instance->getLatencySamples();
+    const auto tail = request.tailSamples;
+    juce::AudioBuffer<float> audio (input.getNumChannels(), latency + input.getNumSamples() + tail);
+    audio.clear();
+
+    for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        audio.copyFrom (channel, 0, input, channel, 0, input.getNumSamples());
+
+    processInBlocks (*instance, audio, request.blockSize);
+    instance->releaseResources();
+
+    if (! writeFloatWav (request.output, audio, latency, input.getNumSamples() + tail, sampleRate))
+        return fail ("cannot write " + request.output.getFullPathName());
+
+    std::cout << HostedPlugin::formatName (request.format) << " latency " << latency << " samples\n";
+    return 0;
+}
+} // namespace HostedRender

@@ -1,0 +1,195 @@
+#include "OfflineRenderer.h"
+#include "TestAudio.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Delays its input by a fixed number of samples and reports that latency, like a processor
+// with an oversampler. It can also report a latency after preparation that only the first
+// processed block corrects, stay silent for a while after its first preparation (as the
+// plug-in's output gain ramps up from zero), and be bypassed (then it passes audio untouched
+// but keeps reporting its latency).
+class DelayingProcessor : public juce::AudioProcessor
+{
+public:
+    DelayingProcessor (int delaySamples, int latencyBeforeFirstBlock, int silentSamplesAfterStart = 0)
+        : juce::AudioProcessor (BusesProperties()
+                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+          delay (delaySamples),
+          initialLatency (latencyBeforeFirstBlock),
+          silentLeft (silentSamplesAfterStart)
+    {
+        addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    }
+
+    void prepareToPlay (double, int) override
+    {
+        history.assign ((size_t) getTotalNumOutputChannels(), std::vector<float> ((size_t) delay, 0.0f));
+        setLatencySamples (processedABlock ? delay : initialLatency);
+    }
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        processedABlock = true;
+        setLatencySamples (delay);
+
+        if (bypass->get())
+            return;
+
+        const auto silent = juce::jmin (silentLeft, buffer.getNumSamples());
+        buffer.clear (0, silent);
+        silentLeft -= silent;
+
+        if (delay == 0)
+            return;
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            auto& line = history[(size_t) channel];
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto in = buffer.getSample (channel, i);
+                buffer.setSample (channel, i, line[position (i)]);
+                line[position (i)] = in;
+            }
+        }
+
+        written += buffer.getNumSamples();
+    }
+
+    using juce::AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override
+    {
+        return layout.getMainInputChannelSet() == layout.getMainOutputChannelSet();
+    }
+
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.25; }
+    const juce::String getName() const override { return "Delaying"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    size_t position (int i) const { return (size_t) ((written + i) % delay); }
+
+    int delay, initialLatency, silentLeft;
+    bool processedABlock = false;
+    long long written = 0;
+    std::vector<std::vector<float>> history;
+    juce::AudioParameterBool* bypass = nullptr;
+};
+
+constexpr double rate = 44100.0;
+} // namespace
+
+TEST (OfflineRenderer, RemovesTheReportedLatencyAndRendersTheTailAtEveryBlockSize)
+{
+    const auto input = TestAudio::sines (2, 5000, rate);
+    const auto tail = juce::roundToInt (0.25 * rate);
+
+    for (int blockSize : { 1, 7, 512, 4096, 8192 })
+    {
+        DelayingProcessor processor (37, 37);
+        OfflineRenderer renderer (processor, { blockSize, true, {} });
+        const auto output = renderer.render (input, rate);
+
+        EXPECT_EQ (renderer.getCompensatedLatency(), 37) << blockSize;
+        ASSERT_EQ (output.getNumSamples(), input.getNumSamples() + tail) << blockSize;
+        ASSERT_EQ (output.getNumChannels(), 2);
+        // Pure delay: exact alignment means bit-identical samples.
+        EXPECT_EQ (TestAudio::maxDifference (output, 0, input, 0, input.getNumSamples()), 0.0f) << blockSize;
+        EXPECT_EQ (output.getMagnitude (input.getNumSamples(), tail), 0.0f) << blockSize;
+    }
+}
+
+TEST (OfflineRenderer, WithoutCompensationGivesTheRawDelayedOutputAsLongAsTheInput)
+{
+    const auto input = TestAudio::sines (1, 3000, rate);
+    DelayingProcessor processor (37, 37);
+    OfflineRenderer renderer (processor, { 256, false, {} });
+    const auto output = renderer.render (input, rate);
+
+    EXPECT_EQ (renderer.getCompensatedLatency(), 0);
+    ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+    ASSERT_EQ (output.getNumChannels(), 1);
+    EXPECT_EQ (output.getMagnitude (0, 37), 0.0f);
+    EXPECT_EQ (TestAudio::maxDifference (output, 37, input, 0, input.getNumSamples() - 37), 0.0f);
+}
+
+TEST (OfflineRenderer, StartsFromASettledProcessor)
+{
+    // Latency 9 until the first block, then 0; silent for the first 50 ms.
+    const auto input = TestAudio::sines (2, 4000, rate);
+    DelayingProcessor processor (0, 9, juce::roundToInt (0.05 * rate));
+    const auto output = OfflineRenderer (processor, { 512, true, {} }).render (input, rate);
+
+    EXPECT_EQ (TestAudio::maxDifference (output, 0, input, 0, input.getNumSamples()), 0.0f);
+}
+
+TEST (OfflineRenderer, ABypassedProcessorIsNotTrimmedByTheLatencyItStillReports)
+{
+    const auto input = TestAudio::sines (2, 4000, rate);
+    DelayingProcessor processor (37, 37);
+    OfflineRenderer renderer (processor, { 512, true, { { "bypass", 1.0f } } });
+    const auto output = renderer.render (input, rate);
+
+    EXPECT_EQ (renderer.getCompensatedLatency(), 0);
+    EXPECT_EQ (TestAudio::maxDifference (output, 0, input, 0, input.getNumSamples()), 0.0f);
+}
+
+TEST (OfflineRenderer, ReportsProgressUpToTheWholeRender)
+{
+    DelayingProcessor processor (5, 5);
+    std::vector<double> reports;
+    OfflineRenderer (processor, { 64, true, {} }).render (TestAudio::sines (2, 200000, rate), rate,
+                                                           [&reports] (double done) { reports.push_back (done); });
+
+    ASSERT_GE (reports.size(), 3u);
+    EXPECT_TRUE (std::is_sorted (reports.begin(), reports.end()));
+    EXPECT_GT (reports.front(), 0.0);
+    EXPECT_EQ (reports.back(), 1.0);
+}
+
+TEST (OfflineRenderer, SetsThePluginsParametersInTheirOwnUnits)
+{
+    const std::map<juce::String, float> values { { "fizzAmount", 80.0f }, { "carbonated", 0.0f }, { "flavorType", 3.0f },
+                                                 { "outputGain", -3.5f }, { "bypass", 1.0f }, { "qualityMode", 0.0f } };
+    ZuvoFilterAudioProcessor processor;
+    OfflineRenderer (processor, { 512, true, values }).render (TestAudio::sines (2, 1000, rate), rate);
+
+    for (const auto& [id, value] : values)
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (id)->load(), value) << id;
+
+    EXPECT_TRUE (OfflineRenderer::applyParameters (processor, { { "sparkle", 1.0f } }).failed());
+}
+
+// Bypass is the one setting whose sound is fixed whatever the flavours do: the input, untouched.
+TEST (OfflineRenderer, ThePluginBypassedGivesBackItsInputInMonoAndStereo)
+{
+    for (int channels : { 1, 2 })
+    {
+        const auto input = TestAudio::sines (channels, 20000, 96000.0, 0.99f);
+        ZuvoFilterAudioProcessor processor;
+        OfflineRenderer renderer (processor, { 333, true, { { "bypass", 1.0f } } });
+        const auto output = renderer.render (input, 96000.0);
+
+        ASSERT_EQ (output.getNumChannels(), channels);
+        ASSERT_EQ (output.getNumSamples(), input.getNumSamples() + 48000);
+        EXPECT_EQ (TestAudio::maxDifference (output, 0, input, 0, input.getNumSamples()), 0.0f) << channels;
+        EXPECT_EQ (output.getMagnitude (input.getNumSamples(), 48000), 0.0f) << channels;
+    }
+}

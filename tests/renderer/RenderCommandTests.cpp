@@ -1,0 +1,197 @@
+#include "AudioFileIO.h"
+#include "DemoPhrase.h"
+#include "RenderCommand.h"
+#include "TestAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+class RenderCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestAudio::writeWav (folder().getChildFile ("in.wav"), TestAudio::sines (2, 9600, 48000.0), 48000.0, 16);
+    }
+
+    int run (const juce::StringArray& arguments)
+    {
+        out.str ({});
+        err.str ({});
+        return RenderCommand (out, err, folder(), false).run (arguments);
+    }
+
+    const juce::File& folder() const { return scratch.folder; }
+
+    std::unique_ptr<juce::AudioFormatReader> open (const juce::String& name)
+    {
+        formats.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (folder().getChildFile (name)));
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    TestAudio::ScratchFolder scratch;
+    juce::AudioFormatManager formats;
+    std::ostringstream out, err;
+};
+
+struct ErrorCase
+{
+    const char* name;
+    std::function<void (const juce::File&)> setUp;
+    juce::StringArray arguments;
+    const char* messagePart;
+};
+} // namespace
+
+TEST_F (RenderCommandTest, RendersIntoTheInputsFormatAndRateAt24BitsByDefault)
+{
+    ASSERT_EQ (run ({ "--flavorType", "Cherry", "--fizzAmount", "80", "in.wav", "out.wav" }), 0) << err.str();
+    EXPECT_EQ (err.str(), "") << "no progress bar when not on a terminal";
+
+    auto reader = open ("out.wav");
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "WAV file");
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->lengthInSamples, 9600 + 24000) << "input plus the 0.5 s tail";
+
+    ASSERT_EQ (run ({ "--bit-depth", "16", "--compensate-latency", "off", "in.wav", "short.wav" }), 0) << err.str();
+    EXPECT_EQ (open ("short.wav")->bitsPerSample, 16u);
+    EXPECT_EQ (open ("short.wav")->lengthInSamples, 9600);
+}
+
+TEST_F (RenderCommandTest, AiffAndFlacStayAiffAndFlac)
+{
+    AudioFileIO::Audio wav;
+    ASSERT_TRUE (AudioFileIO::read (folder().getChildFile ("in.wav"), wav).wasOk());
+
+    for (auto [name, type] : { std::pair { "in.aiff", AudioFileIO::Type::aiff }, std::pair { "in.flac", AudioFileIO::Type::flac } })
+    {
+        ASSERT_TRUE (AudioFileIO::write (folder().getChildFile (name), wav.samples, 0, 9600, 44100.0, type, 24).wasOk());
+        const auto outputName = juce::String ("out") + juce::File (name).getFileExtension();
+        ASSERT_EQ (run ({ "--bypass", "on", name, outputName }), 0) << err.str();
+
+        AudioFileIO::Audio rendered;
+        ASSERT_TRUE (AudioFileIO::read (folder().getChildFile (outputName), rendered).wasOk()) << name;
+        EXPECT_EQ (rendered.type, type) << name;
+        EXPECT_EQ (rendered.sampleRate, 44100.0) << name;
+        // Bypassed: the 16-bit source comes back exactly through 24-bit files.
+        EXPECT_EQ (TestAudio::maxDifference (rendered.samples, 0, wav.samples, 0, 9600), 0.0f) << name;
+    }
+}
+
+TEST_F (RenderCommandTest, EveryBadRequestFailsWithOneLineAndWritesNothing)
+{
+    const auto text = [] (const char* name, const char* content)
+    { return [=] (const juce::File& f) { f.getChildFile (name).replaceWithText (content); }; };
+    const auto nothing = [] (const juce::File&) {};
+
+    const ErrorCase cases[] = {
+        { "missing input", nothing, { "absent.wav", "out.wav" }, "absent.wav\" no such file" },
+        { "input is a folder", [] (const juce::File& f) { f.getChildFile ("dir.wav").createDirectory(); },
+          { "dir.wav", "out.wav" }, "is a folder" },
+        { "unsupported format", text ("song.wav", "ID3 pretending"), { "song.wav", "out.wav" }, "is not a WAV, AIFF or FLAC" },
+        { "three channels", [] (const juce::File& f) { TestAudio::writeWav (f.getChildFile ("surround.wav"), TestAudio::sines (3, 100, 48000.0), 48000.0); },
+          { "surround.wav", "out.wav" }, "only mono and stereo" },
+        { "rate too low", [] (const juce::File& f) { TestAudio::writeWav (f.getChildFile ("phone.wav"), TestAudio::sines (1, 100, 16000.0), 16000.0); },
+          { "phone.wav", "out.wav" }, "16000 Hz" },
+        { "fizz out of range", nothing, { "--fizzAmount", "120", "in.wav", "out.wav" }, "--fizzAmount 120 is out of range" },
+        { "unknown flavour", nothing, { "--flavorType", "Lime", "in.wav", "out.wav" }, "\"Lime\" is not one of" },
+        { "unknown parameter", nothing, { "--sweetness", "3", "in.wav", "out.wav" }, "unknown option --sweetness" },
+        { "output is the input", nothing, { "in.wav", "./in.wav" }, "is the input file" },
+        { "output is the input through a link",
+          [] (const juce::File& f) { f.getChildFile ("in.wav").createSymbolicLink (f.getChildFile ("link.wav"), true); },
+          { "in.wav", "link.wav", "--force" }, "is the input file" },
+        { "output folder missing", nothing, { "in.wav", "no/such/folder/out.wav" }, "folder" },
+        { "output exists", text ("out.wav", "keep me"), { "in.wav", "out.wav" }, "exists; add --force" },
+        { "output is a folder", [] (const juce::File& f) { f.getChildFile ("taken.wav").createDirectory(); },
+          { "in.wav", "taken.wav", "--force" }, "is a folder" },
+        { "output names another format", nothing, { "in.wav", "out.flac" }, "INPUT is WAV but OUTPUT" },
+        { "output has no audio extension", nothing, { "in.wav", "out.mp3" }, "needs a .wav, .aiff or .flac extension" },
+        { "float into FLAC", [] (const juce::File& f) {
+              AudioFileIO::write (f.getChildFile ("in.flac"), TestAudio::sines (1, 100, 48000.0), 0, 100, 48000.0, AudioFileIO::Type::flac, 16); },
+          { "--bit-depth", "32", "in.flac", "out.flac" }, "32-bit float output needs WAV" },
+        { "demo folder is a file", text ("demo", "x"), { "--demo-dir", "demo" }, "is a file" },
+        { "demo would overwrite", text ("input.wav", "keep me"), { "--demo-dir", "." }, "exists; add --force" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestAudio::ScratchFolder caseScratch;
+        std::swap (scratch.folder, caseScratch.folder);
+        TestAudio::writeWav (folder().getChildFile ("in.wav"), TestAudio::sines (2, 4800, 48000.0), 48000.0, 16);
+        c.setUp (folder());
+        const auto before = scratch.names();
+        const auto inputBytes = folder().getChildFile ("in.wav").loadFileAsString();
+        const auto keptText = folder().getChildFile ("out.wav").loadFileAsString() + folder().getChildFile ("input.wav").loadFileAsString();
+
+        EXPECT_NE (run (c.arguments), 0) << c.name;
+        const auto message = juce::String (err.str());
+        EXPECT_TRUE (message.startsWith ("effervo-render: error: ")) << c.name << ": " << message;
+        EXPECT_TRUE (message.contains (c.messagePart)) << c.name << ": " << message;
+        EXPECT_EQ (message.indexOfChar ('\n'), message.length() - 1) << c.name << ": one line";
+        EXPECT_EQ (scratch.names(), before) << c.name << ": no file written";
+        EXPECT_EQ (folder().getChildFile ("in.wav").loadFileAsString(), inputBytes) << c.name;
+        EXPECT_EQ (folder().getChildFile ("out.wav").loadFileAsString() + folder().getChildFile ("input.wav").loadFileAsString(), keptText)
+            << c.name;
+        std::swap (scratch.folder, caseScratch.folder);
+    }
+}
+
+TEST_F (RenderCommandTest, ForceReplacesAnExistingOutput)
+{
+    folder().getChildFile ("out.wav").replaceWithText ("old");
+    ASSERT_EQ (run ({ "--force", "in.wav", "out.wav" }), 0) << err.str();
+    EXPECT_EQ (open ("out.wav")->lengthInSamples, 9600 + 24000);
+    EXPECT_EQ (scratch.names(), juce::StringArray ({ "in.wav", "out.wav" }));
+}
+
+TEST_F (RenderCommandTest, HelpAndVersionAnswerAndExitCleanly)
+{
+    ASSERT_EQ (run ({ "--version" }), 0);
+    EXPECT_EQ (out.str(), "effervo-render 2.2.0\n");
+
+    ASSERT_EQ (run ({ "--help" }), 0);
+    EXPECT_TRUE (juce::String (out.str()).contains ("Usage: effervo-render [options] INPUT OUTPUT"));
+    EXPECT_EQ (scratch.names(), juce::StringArray { "in.wav" });
+
+    EXPECT_EQ (run ({ "--fizzAmount", "120" }), RenderCommand::exitBadCommandLine);
+    EXPECT_EQ (run ({ "missing.wav", "out.wav" }), RenderCommand::exitFailed);
+}
+
+TEST_F (RenderCommandTest, TheDemoWritesEveryFlavourBothWaysAndOnePicturePerFlavour)
+{
+    ASSERT_EQ (run ({ "--demo-dir", "demo" }), 0) << err.str();
+
+    juce::StringArray expected { "demo", "demo/input.wav" };
+
+    for (auto stem : { "cola", "cherry", "grape", "lemon-lime", "orange-cream" })
+        expected.addArray ({ "demo/" + juce::String (stem) + ".png", "demo/" + juce::String (stem) + "-carbonated.wav",
+                             "demo/" + juce::String (stem) + "-flat.wav" });
+
+    expected.add ("in.wav");
+    expected.sort (false);
+    EXPECT_EQ (scratch.names(), expected);
+
+    const auto phraseLength = (juce::int64) std::round (DemoPhrase::lengthSeconds * 48000.0);
+    EXPECT_EQ (open ("demo/input.wav")->lengthInSamples, phraseLength);
+    EXPECT_EQ (open ("demo/grape-flat.wav")->lengthInSamples, phraseLength + 24000);
+
+    const auto picture = juce::ImageFileFormat::loadFrom (folder().getChildFile ("demo/orange-cream.png"));
+    EXPECT_EQ (picture.getWidth(), 1200);
+
+    // A second run would overwrite: refused without --force, done with it.
+    EXPECT_NE (run ({ "--demo-dir", "demo" }), 0);
+    EXPECT_EQ (run ({ "--demo-dir", "demo", "--force" }), 0) << err.str();
+}
+
+TEST_F (RenderCommandTest, TheDemoNarrowsToTheFlavourAndSwitchAskedFor)
+{
+    ASSERT_EQ (run ({ "--demo-dir", "one", "--flavorType", "Orange Cream", "--carbonated", "off" }), 0) << err.str();
+    EXPECT_EQ (scratch.names(), juce::StringArray ({ "in.wav", "one", "one/input.wav", "one/orange-cream-flat.wav", "one/orange-cream.png" }));
+}
