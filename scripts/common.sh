@@ -24,8 +24,11 @@ install_packages() {
 }
 
 # ccache keys on paths relative to the checkout, so clean clones share one cache.
+# A configured tree is left alone: the build re-runs CMake itself when its files change, and a
+# needless configure makes JUCE regenerate the embedded fonts and relink everything.
 configure() {
     export CCACHE_BASEDIR="$EFFERVO_ROOT"
+    [ -f "$EFFERVO_BUILD/build.ninja" ] && return 0
     cmake -S "$EFFERVO_ROOT" -B "$EFFERVO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 }
 
