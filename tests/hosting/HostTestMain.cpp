@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// lilv keeps a string it duplicates when JUCE's LV2 host sets its options: not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:lilv_world_set_option\n";
+}
+#endif
+
 // Hosted plug-ins expect a message thread: this program's main thread is it.
 int main (int argc, char** argv)
 {

@@ -2,6 +2,8 @@
 
 #include "JuceCompat.h"
 
+#include <cstdlib>
+
 namespace HostedPlugin
 {
 namespace
@@ -19,7 +21,14 @@ juce::AudioPluginFormatManager& formatManager()
 {
     static juce::AudioPluginFormatManager manager;
     if (manager.getNumFormats() == 0)
+    {
+        // JUCE's LV2 host loads ~/.lv2 first, and lilv then prefers an installed Effervo to the
+        // build under test: the program gets a home of its own without plug-ins.
+        const juce::File home (EFFERVO_HOST_TEST_HOME);
+        home.createDirectory();
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         JuceCompat::addDefaultFormats (manager);
+    }
     return manager;
 }
 
