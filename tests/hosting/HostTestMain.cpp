@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-// lilv keeps a string it duplicates when JUCE's LV2 host sets its options: not ours to free.
+// lilv keeps what it allocates when JUCE's LV2 host sets its path and loads the bundles a
+// second time: not ours to free.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:lilv_world_set_option\n";
+    return "leak:lilv_world_set_option\nleak:lilv_world_load_plugin_classes\n";
 }
 #endif
 

@@ -49,12 +49,17 @@ std::unique_ptr<juce::PluginDescription> describe (Format format)
     if (pluginFormat == nullptr)
         return {};
 
-    // JUCE's LV2 host ignores LV2_PATH: it learns the bundle's folder from the search.
+    // JUCE's LV2 host ignores LV2_PATH: it learns the bundle's folder from a search, made once
+    // since lilv reloads everything on each one.
     juce::String identifier = bundlePath (format);
     if (format == Format::lv2)
     {
-        const juce::File bundle (bundlePath (format));
-        pluginFormat->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        static const auto searched = [pluginFormat]
+        {
+            const juce::File bundle (EFFERVO_LV2_BUNDLE);
+            return pluginFormat->searchPathsForPlugins (bundle.getParentDirectory().getFullPathName(), false, false);
+        }();
+        juce::ignoreUnused (searched);
         identifier = EFFERVO_LV2_URI;
     }
 
