@@ -20,7 +20,7 @@ foreach(setting CARBONATED QUALITY)
     endif()
 endforeach()
 
-set(rendered "${WORK_DIR}/${NAME}-renderer.wav")
+set(rendered "${WORK_DIR}/${NAME}-${FORMAT}-renderer.wav") # per format: tests may run in parallel
 set(hosted "${WORK_DIR}/${NAME}-${FORMAT}.wav")
 file(REMOVE "${rendered}" "${hosted}")
 
