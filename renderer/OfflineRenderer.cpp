@@ -1,7 +1,6 @@
 #include "OfflineRenderer.h"
 
 #include "ParameterOption.h"
-#include "processor/ParameterIDs.h"
 
 #include <cstring>
 
@@ -15,12 +14,6 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
                 return ranged;
 
     return nullptr;
-}
-
-bool isBypassed (juce::AudioProcessor& processor)
-{
-    auto* bypass = findParameter (processor, ParameterIDs::Global::bypass.getParamID());
-    return bypass != nullptr && bypass->getValue() >= 0.5f;
 }
 } // namespace
 
@@ -109,10 +102,10 @@ int OfflineRenderer::primingBlocks (double sampleRate, int blockSize)
     return (int) std::ceil (primingSeconds * sampleRate / blockSize);
 }
 
-// A bypassed processor passes audio through untouched, whatever latency it still reports.
+// Bypassed audio is delayed by the reported latency too, so hosts stay in time when it toggles.
 int OfflineRenderer::latencyToCompensate() const
 {
-    return isBypassed (processor) ? 0 : juce::jmax (0, processor.getLatencySamples());
+    return juce::jmax (0, processor.getLatencySamples());
 }
 
 void OfflineRenderer::processBlocks (juce::AudioBuffer<float>& buffer, const Progress& progress)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 // Shapes of the fizz amount and small helpers shared by the flavours.
 namespace FlavorMath
@@ -16,6 +17,15 @@ inline float smoothstep (float f) noexcept { return f * f * (3.0f - 2.0f * f); }
 inline float belowNyquist (float hz, double sampleRate) noexcept
 {
     return std::min (hz, static_cast<float> (0.49 * sampleRate));
+}
+
+// A modulation phase moved on by `count` steps, folded into [0, 2pi) whatever the count.
+inline float advancePhase (float phase, size_t count, float step) noexcept
+{
+    constexpr auto twoPi = 6.283185307179586;
+    const auto advanced = std::fmod (static_cast<double> (phase) + static_cast<double> (count) * step, twoPi);
+    const auto folded = static_cast<float> (advanced < 0.0 ? advanced + twoPi : advanced);
+    return folded < static_cast<float> (twoPi) ? folded : 0.0f;
 }
 
 // Linear-interpolated read of a circular buffer of length L, `delay` samples behind the

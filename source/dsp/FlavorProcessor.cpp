@@ -7,7 +7,6 @@ namespace
 {
 using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 
-constexpr auto twoPi = juce::MathConstants<float>::twoPi;
 constexpr int chorusLength = 9600;
 constexpr int vibratoLength = 38400;
 
@@ -65,11 +64,9 @@ void runSvf (juce::dsp::StateVariableTPTFilter<float>& filter, juce::dsp::AudioB
 
 float dB (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
 
-float wrapPhase (float phase) { return phase > twoPi ? phase - twoPi : phase; }
 } // namespace
 
-FlavorProcessor::FlavorProcessor (juce::AudioParameterChoice& flavorParameter)
-    : flavorParam (&flavorParameter)
+FlavorProcessor::FlavorProcessor()
 {
     random.setSeedRandomly();
 }
@@ -116,6 +113,23 @@ void FlavorProcessor::prepareFilters (const juce::dsp::ProcessSpec& spec)
     prepareBiquad (creamLowShelf, spec);
 }
 
+void FlavorProcessor::reset() noexcept
+{
+    saturation.reset();
+
+    for (auto* compressor : { &colaCompressor, &lemonCompressor })
+        compressor->reset();
+    for (auto* svf : { &colaDcBlocker, &grapeDcBlocker, &grapeLowPass, &crossoverLow1, &crossoverLow2,
+                       &crossoverHigh1, &crossoverHigh2, &creamLowPass1, &creamLowPass2 })
+        svf->reset();
+    for (auto* iir : { &colaLowShelf, &colaHighShelf, &cherryPeakLow, &cherryPeakHigh, &cherryHighShelf,
+                       &lemonPeak, &lemonHighShelf, &flatHighPass, &flatLowPass, &creamLowShelf })
+        iir->reset();
+
+    chorusBuffer.clear();
+    vibratoBuffer.clear();
+}
+
 void FlavorProcessor::prepareDelays()
 {
     chorusPhase = 0.0f;
@@ -139,7 +153,25 @@ float FlavorProcessor::getLatencyInSamples() const noexcept { return saturation.
 
 void FlavorProcessor::process (juce::dsp::AudioBlock<float>& block)
 {
-    switch (flavorParam->getIndex())
+    const auto total = block.getNumSamples();
+    size_t start = 0;
+
+    for (; start < total && smoothedFizz.isSmoothing(); start += glideStep)
+    {
+        auto part = block.getSubBlock (start, juce::jmin (glideStep, total - start));
+        runFlavor (part);
+    }
+
+    if (start < total)
+    {
+        auto rest = block.getSubBlock (start, total - start);
+        runFlavor (rest);
+    }
+}
+
+void FlavorProcessor::runFlavor (juce::dsp::AudioBlock<float>& block)
+{
+    switch (flavorIndex)
     {
         case 0: processCola (block);        if (! carbonated) applyFlatCola (block);      break;
         case 1: processCherry (block);      if (! carbonated) applyFlatCherry (block);    break;
@@ -169,7 +201,9 @@ void FlavorProcessor::processCola (juce::dsp::AudioBlock<float>& block)
     const auto f = takeBlockFizz (block.getNumSamples());
     const auto w = FlavorMath::riseSteep (f);
 
-    saturation.process (block, { 2, 1.0f + 3.0f * std::pow (f, 2.5f), 0.1f, 1.0f, 1.0f });
+    // Centred: the bias's constant offset never forms, so nothing thumps while the DC blocker
+    // would settle on it; the blocker still removes what the asymmetry adds on sound.
+    saturation.process (block, { 2, 1.0f + 3.0f * std::pow (f, 2.5f), 0.1f, 1.0f, 1.0f, true });
     runSvf (colaDcBlocker, block);
 
     colaCompressor.setThreshold (-6.0f - 24.0f * f);
@@ -226,7 +260,7 @@ void FlavorProcessor::applyFlatCherry (juce::dsp::AudioBlock<float>& block)
     runDelayLine (chorusBuffer, chorusWritePos, block, 0.7f, 0.3f);
 
     chorusWritePos = (chorusWritePos + static_cast<int> (n)) % chorusBuffer.getNumSamples();
-    chorusPhase = wrapPhase (chorusPhase + static_cast<float> (n) * step);
+    chorusPhase = FlavorMath::advancePhase (chorusPhase, n, step);
 }
 
 void FlavorProcessor::computeChorusDelays (size_t numSamples, float fizz)
@@ -271,7 +305,7 @@ void FlavorProcessor::processGrape (juce::dsp::AudioBlock<float>& block)
     const auto n = block.getNumSamples();
     const auto f = takeBlockFizz (n);
 
-    saturation.process (block, { 1, 1.2f + 2.8f * std::pow (f, 2.5f), 0.15f, 1.0f, 1.0f });
+    saturation.process (block, { 1, 1.2f + 2.8f * std::pow (f, 2.5f), 0.15f, 1.0f, 1.0f, true });
     runSvf (grapeDcBlocker, block);
 
     computeVibratoDelays (n, f);
@@ -280,8 +314,8 @@ void FlavorProcessor::processGrape (juce::dsp::AudioBlock<float>& block)
     const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
     const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
     vibratoWritePos = (vibratoWritePos + static_cast<int> (n)) % vibratoBuffer.getNumSamples();
-    vibratoPhaseSlow = wrapPhase (vibratoPhaseSlow + static_cast<float> (n) * slowStep);
-    vibratoPhaseFast = wrapPhase (vibratoPhaseFast + static_cast<float> (n) * fastStep);
+    vibratoPhaseSlow = FlavorMath::advancePhase (vibratoPhaseSlow, n, slowStep);
+    vibratoPhaseFast = FlavorMath::advancePhase (vibratoPhaseFast, n, fastStep);
 
     const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
     grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
@@ -360,8 +394,10 @@ void FlavorProcessor::processLemonLime (juce::dsp::AudioBlock<float>& block)
         runSvf (*filter, block);
     }
 
+    // The low band rides through the oversampler's filters beside the high band, so the two
+    // still add up to the input with HQ on.
     const auto drive = 1.3f + 2.2f * std::pow (f, 2.5f);
-    saturation.process (block, { 1, drive, 0.0f, 1.0f / drive, 1.0f });
+    saturation.process (block, low, { 1, drive, 0.0f, 1.0f / drive, 1.0f });
 
     lemonCompressor.setRatio (4.0f);
     lemonCompressor.setThreshold (-20.0f);

@@ -10,20 +10,36 @@
 class FlavorProcessor
 {
 public:
-    // The parameter must outlive the processor; it selects the flavour (0 Cola .. 4 Orange Cream).
-    explicit FlavorProcessor (juce::AudioParameterChoice& flavorParameter);
+    FlavorProcessor();
 
     // Sizes every buffer; blocks may then have at most the given channels and samples.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
+    // Clears every filter, compressor, delay line and the oversampler, without allocating, so
+    // the stage starts clean; the fizz value and the settings stay.
+    void reset() noexcept;
+
+    // 0 Cola .. 4 Orange Cream; any other index leaves the audio untouched.
+    void setFlavor (int index) noexcept { flavorIndex = index; }
+    int getFlavor() const noexcept { return flavorIndex; }
+
     void setFizzTarget (float fizz01);   // 0..1, glides there over 20 ms
+    void setCurrentFizz (float fizz01) { smoothedFizz.setCurrentAndTargetValue (fizz01); }
+
+    // Grape's crackle and hiss are seeded from the system; a fixed seed makes them repeatable.
+    void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
     void setCarbonated (bool isCarbonated) noexcept;
     void setHighQuality (bool shouldOversample) noexcept;
+    bool isCarbonated() const noexcept { return carbonated; }
+    bool isHighQuality() const noexcept { return saturation.isOversampling(); }
     float getLatencyInSamples() const noexcept;
 
     // The fizz value the next block starts from (0..1).
     float getCurrentFizz() const noexcept { return smoothedFizz.getCurrentValue(); }
 
+    // While the fizz glides, the settings derived from it are renewed every `glideStep` samples,
+    // so a jump of the knob is heard as a glide whatever the host's block size.
+    static constexpr size_t glideStep = 32;
     void process (juce::dsp::AudioBlock<float>& block);
 
     void processCola (juce::dsp::AudioBlock<float>& block);
@@ -41,6 +57,7 @@ private:
     using SVF = juce::dsp::StateVariableTPTFilter<float>;
     using IIR = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
+    void runFlavor (juce::dsp::AudioBlock<float>& block);
     float takeBlockFizz (size_t numSamples);
     float hz (float frequency) const noexcept;
     void prepareFilters (const juce::dsp::ProcessSpec& spec);
@@ -51,7 +68,7 @@ private:
                        float dryShare, float wetShare);
 
     SaturationEngine saturation;
-    juce::AudioParameterChoice* flavorParam = nullptr;
+    int flavorIndex = 0;
     juce::SmoothedValue<float> smoothedFizz;
     bool carbonated = true;
     double sampleRate = 44100.0;

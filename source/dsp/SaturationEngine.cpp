@@ -5,27 +5,29 @@
 namespace
 {
 // One loop per curve, chosen once per channel, so the per-sample loop holds no branch on the
-// setting and stays vectorisable.
+// setting and stays vectorisable. The dry sample is at hand in the same loop, whichever rate
+// the loop runs at, so a blend needs no copy and no separate delay.
 template <typename Shape>
 void shapeSamples (float* samples, size_t count, const SaturationEngine::Params& p, Shape shape) noexcept
 {
     const auto drive = p.drive, bias = p.bias, postGain = p.postGain;
+    const auto rest = p.centred ? shape (bias) : 0.0f;
 
     for (size_t i = 0; i < count; ++i)
-        samples[i] = shape (samples[i] * drive + bias) * postGain;
+        samples[i] = (shape (samples[i] * drive + bias) - rest) * postGain;
 }
 
-// At the base rate the dry sample is still at hand, so the blend needs no copy.
 template <typename Shape>
 void shapeAndBlendSamples (float* samples, size_t count, const SaturationEngine::Params& p, Shape shape) noexcept
 {
     const auto drive = p.drive, bias = p.bias, postGain = p.postGain, mix = p.mix;
+    const auto rest = p.centred ? shape (bias) : 0.0f;
     const auto dryShare = 1.0f - mix;
 
     for (size_t i = 0; i < count; ++i)
     {
         const auto dry = samples[i];
-        samples[i] = dryShare * dry + mix * (shape (dry * drive + bias) * postGain);
+        samples[i] = dryShare * dry + mix * ((shape (dry * drive + bias) - rest) * postGain);
     }
 }
 
@@ -42,10 +44,12 @@ void withCurve (int curve, Loop&& loop) noexcept
     }
 }
 
-void shapeChannels (juce::dsp::AudioBlock<float>& block, size_t channels, const SaturationEngine::Params& p,
-                    bool blend) noexcept
+bool blendIsActive (const SaturationEngine::Params& p) noexcept { return p.mix < 0.999f; }
+
+void shapeChannels (juce::dsp::AudioBlock<float>& block, size_t channels, const SaturationEngine::Params& p) noexcept
 {
     const auto count = block.getNumSamples();
+    const auto blend = blendIsActive (p);
 
     for (size_t ch = 0; ch < channels; ++ch)
     {
@@ -58,19 +62,25 @@ void shapeChannels (juce::dsp::AudioBlock<float>& block, size_t channels, const 
     }
 }
 
-bool blendIsActive (const SaturationEngine::Params& p) noexcept { return p.mix < 0.999f; }
+constexpr size_t maxChannels = 8;
 } // namespace
 
 void SaturationEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    numChannels = static_cast<int> (spec.numChannels);
+    numChannels = static_cast<int> (juce::jmin<size_t> (spec.numChannels, maxChannels / 2));
+    maxBlockSize = spec.maximumBlockSize;
 
+    // Twice the channels: the second half carries a companion signal through the same filters.
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        static_cast<size_t> (numChannels), 2,
+        static_cast<size_t> (2 * numChannels), 2,
         juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     oversampler->initProcessing (spec.maximumBlockSize);
+}
 
-    dryBuffer.setSize (numChannels, static_cast<int> (spec.maximumBlockSize));
+void SaturationEngine::reset() noexcept
+{
+    if (oversampler != nullptr)
+        oversampler->reset();
 }
 
 void SaturationEngine::setOversamplingEnabled (bool shouldOversample) noexcept
@@ -78,74 +88,79 @@ void SaturationEngine::setOversamplingEnabled (bool shouldOversample) noexcept
     oversamplingEnabled = shouldOversample;
 }
 
+bool SaturationEngine::isOversampling() const noexcept { return oversamplingEnabled && oversampler != nullptr; }
+
 float SaturationEngine::getLatencyInSamples() const noexcept
 {
-    return oversamplingEnabled && oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+    return isOversampling() ? oversampler->getLatencyInSamples() : 0.0f;
 }
 
 void SaturationEngine::process (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept
 {
     const auto total = block.getNumSamples();
-    const auto slice = static_cast<size_t> (dryBuffer.getNumSamples());
+    const auto slice = maxBlockSize;
 
     if (slice == 0 || total <= slice)
     {
-        processSlice (block, params);
+        processSlice (block, nullptr, params);
         return;
     }
 
     for (size_t start = 0; start < total; start += slice)
     {
         auto part = block.getSubBlock (start, juce::jmin (slice, total - start));
-        processSlice (part, params);
+        processSlice (part, nullptr, params);
     }
 }
 
-void SaturationEngine::processSlice (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept
+void SaturationEngine::process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion,
+                                const Params& params) noexcept
+{
+    jassert (companion.getNumSamples() == block.getNumSamples());
+    const auto total = block.getNumSamples();
+    const auto slice = maxBlockSize;
+
+    if (slice == 0 || total <= slice)
+    {
+        processSlice (block, &companion, params);
+        return;
+    }
+
+    for (size_t start = 0; start < total; start += slice)
+    {
+        const auto length = juce::jmin (slice, total - start);
+        auto part = block.getSubBlock (start, length);
+        auto companionPart = companion.getSubBlock (start, length);
+        processSlice (part, &companionPart, params);
+    }
+}
+
+void SaturationEngine::processSlice (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
+                                     const Params& params) noexcept
 {
     if (block.getNumChannels() == 0 || block.getNumSamples() == 0)
         return;
 
-    if (oversamplingEnabled && oversampler != nullptr)
-        processOversampled (block, params);
+    if (isOversampling())
+        processOversampled (block, companion, params);
     else
-        shapeChannels (block, block.getNumChannels(), params, blendIsActive (params));
+        shapeChannels (block, block.getNumChannels(), params);
 }
 
-void SaturationEngine::processOversampled (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept
+void SaturationEngine::processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
+                                           const Params& params) noexcept
 {
-    const auto blend = blendIsActive (params);
+    const auto shaped = juce::jmin (block.getNumChannels(), static_cast<size_t> (numChannels));
+    const auto carried = companion != nullptr ? juce::jmin (companion->getNumChannels(), shaped) : size_t { 0 };
 
-    if (blend)
-        captureDry (block);
+    float* channels[maxChannels] {};
+    for (size_t ch = 0; ch < shaped; ++ch)
+        channels[ch] = block.getChannelPointer (ch);
+    for (size_t ch = 0; ch < carried; ++ch)
+        channels[shaped + ch] = companion->getChannelPointer (ch);
 
-    auto upsampled = oversampler->processSamplesUp (block);
-    shapeChannels (upsampled, block.getNumChannels(), params, false);
-    oversampler->processSamplesDown (block);
-
-    if (blend)
-        blendWithDry (block, params.mix);
-}
-
-void SaturationEngine::captureDry (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    juce::dsp::AudioBlock<float> (dryBuffer)
-        .getSubsetChannelBlock (0, block.getNumChannels())
-        .getSubBlock (0, block.getNumSamples())
-        .copyFrom (block);
-}
-
-void SaturationEngine::blendWithDry (juce::dsp::AudioBlock<float>& block, float mix) noexcept
-{
-    const auto dryShare = 1.0f - mix;
-    const auto count = block.getNumSamples();
-
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        auto* shaped = block.getChannelPointer (ch);
-        const auto* dry = dryBuffer.getReadPointer (static_cast<int> (ch));
-
-        for (size_t i = 0; i < count; ++i)
-            shaped[i] = dryShare * dry[i] + mix * shaped[i];
-    }
+    juce::dsp::AudioBlock<float> both (channels, shaped + carried, block.getNumSamples());
+    auto upsampled = oversampler->processSamplesUp (both);
+    shapeChannels (upsampled, shaped, params);
+    oversampler->processSamplesDown (both);
 }

@@ -16,29 +16,39 @@ public:
         float bias = 0.0f;      // added after the drive
         float postGain = 1.0f;  // applied after the curve
         float mix = 1.0f;       // share of the shaped signal; from 0.999 up the dry path is skipped
+        bool centred = false;   // subtract the curve's value at rest, so silence stays silent
     };
 
     SaturationEngine() = default;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
     void setOversamplingEnabled (bool shouldOversample) noexcept;
+    bool isOversampling() const noexcept;
 
-    // Shapes the block in place. Blocks longer than prepared are shaped in slices.
+    // Shapes the block in place; blocks longer than prepared are shaped in slices. The dry half
+    // of a blend takes the same path as the shaped half, so with oversampling on both carry the
+    // same delay and phase.
     void process (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept;
+
+    // As above, and `companion` (same size as `block`) goes unshaped through the same
+    // resampling filters, so a signal summed with the shaped one later stays aligned with it.
+    void process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion,
+                  const Params& params) noexcept;
 
     // Base-rate samples of delay that the oversampled path adds (fractional); 0 when it is off.
     float getLatencyInSamples() const noexcept;
 
 private:
-    void processSlice (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept;
-    void processOversampled (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept;
-    void captureDry (const juce::dsp::AudioBlock<float>& block) noexcept;
-    void blendWithDry (juce::dsp::AudioBlock<float>& block, float mix) noexcept;
+    void processSlice (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
+                       const Params& params) noexcept;
+    void processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
+                             const Params& params) noexcept;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     bool oversamplingEnabled = true;
     int numChannels = 2;
-    juce::AudioBuffer<float> dryBuffer;
+    size_t maxBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SaturationEngine)
 };

@@ -6,52 +6,111 @@
 
 namespace
 {
-template <typename Parameter>
-Parameter* findParameter (juce::AudioProcessorValueTreeState& tree, const juce::ParameterID& id)
+enum ParameterIndex
 {
-    auto* parameter = dynamic_cast<Parameter*> (tree.getParameter (id.getParamID()));
-    jassert (parameter != nullptr);
-    return parameter;
+    fizzIndex,
+    carbonatedIndex,
+    flavorIndex,
+    outputGainIndex,
+    bypassIndex,
+    qualityIndex
+};
+
+const juce::ParameterID* const parameterIds[] = {
+    &ParameterIDs::Filter::fizzAmount, &ParameterIDs::Filter::carbonated, &ParameterIDs::Flavor::type,
+    &ParameterIDs::Global::outputGain, &ParameterIDs::Global::bypass,     &ParameterIDs::Global::qualityMode
+};
+
+// No host means to send audio above +24 dBFS; a value beyond it (a 1e30 from a broken upstream
+// plug-in, say) would otherwise hold the level matching and the limiter for seconds.
+constexpr float absurdLevel = 16.0f;
+
+// The level followers' time constant: what a coefficient of 0.01 per 512-sample block gives at
+// 48 kHz, now the same whatever the block size.
+const double levelTimeConstant = -512.0 / (48000.0 * std::log (0.99));
+
+constexpr float minGain = 0.251f, maxGain = 3.981f;
+
+void sanitise (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* samples = block.getChannelPointer (ch);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-absurdLevel, absurdLevel, samples[i]) : 0.0f;
+    }
 }
 
-juce::AudioParameterChoice& flavorParameterOf (juce::AudioProcessorValueTreeState& tree)
+// NaN or infinite when anything in the block is.
+double meanSquare (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    return *findParameter<juce::AudioParameterChoice> (tree, ParameterIDs::Flavor::type);
-}
+    const auto count = block.getNumChannels() * block.getNumSamples();
+    if (count == 0)
+        return 0.0;
 
-// RMS with one extra sample in the divisor, so an empty block measures 0.
-float measureRms (const juce::dsp::AudioBlock<float>& block)
-{
-    double sumOfSquares = 0.0;
-
+    double sum = 0.0;
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         const auto* samples = block.getChannelPointer (ch);
-
         for (size_t i = 0; i < block.getNumSamples(); ++i)
-            sumOfSquares += static_cast<double> (samples[i]) * samples[i];
+            sum += static_cast<double> (samples[i]) * samples[i];
     }
-
-    const auto count = static_cast<double> (block.getNumChannels() * block.getNumSamples()) + 1.0;
-    return static_cast<float> (std::sqrt (sumOfSquares / count));
+    return sum / static_cast<double> (count);
 }
 
-void follow (float& level, float rms) { level += 0.01f * (rms - level); }
+juce::dsp::AudioBlock<float> viewOf (juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<float>& shape)
+{
+    return juce::dsp::AudioBlock<float> (buffer)
+        .getSubsetChannelBlock (0, shape.getNumChannels())
+        .getSubBlock (0, shape.getNumSamples());
+}
 } // namespace
 
-EffectsChain::EffectsChain (juce::AudioProcessorValueTreeState& parameterTree)
-    : apvts (parameterTree),
-      flavorProcessor (flavorParameterOf (parameterTree))
+bool EffectsChain::Settings::operator== (const Settings& other) const noexcept
 {
-    bypassParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::Global::bypass);
-    fizzParam = findParameter<juce::AudioParameterFloat> (apvts, ParameterIDs::Filter::fizzAmount);
-    carbonatedParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::Filter::carbonated);
-    qualityParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::Global::qualityMode);
-    outputGainDb = apvts.getRawParameterValue (ParameterIDs::Global::outputGain.getParamID());
+    return flavor == other.flavor && carbonated == other.carbonated && highQuality == other.highQuality;
+}
+
+EffectsChain::EffectsChain (juce::AudioProcessorValueTreeState& parameterTree)
+    : apvts (parameterTree)
+{
+    for (size_t k = 0; k < std::size (parameterIds); ++k)
+    {
+        const auto& id = parameterIds[k]->getParamID();
+        auto* parameter = apvts.getParameter (id);
+        jassert (parameter != nullptr);
+        rawValues[k] = apvts.getRawParameterValue (id);
+        defaults[k] = parameter->convertFrom0to1 (parameter->getDefaultValue());
+    }
+}
+
+float EffectsChain::plainValue (int index) const noexcept
+{
+    const auto value = rawValues[index]->load (std::memory_order_relaxed);
+    return std::isfinite (value) ? value : defaults[index];
+}
+
+EffectsChain::Settings EffectsChain::readSettings() const noexcept
+{
+    return { juce::roundToInt (juce::jlimit (0.0f, 4.0f, plainValue (flavorIndex))),
+             plainValue (carbonatedIndex) >= 0.5f,
+             plainValue (qualityIndex) >= 0.5f };
+}
+
+void EffectsChain::configure (FlavorProcessor& stage, const Settings& settings)
+{
+    stage.setFlavor (settings.flavor);
+    stage.setCarbonated (settings.carbonated);
+    stage.setHighQuality (settings.highQuality);
 }
 
 void EffectsChain::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    sampleRate = spec.sampleRate;
+    preparedChannels = spec.numChannels;
+    preparedBlockSize = spec.maximumBlockSize;
+
     gain.prepare (spec);
     gain.setRampDurationSeconds (0.05);
 
@@ -59,68 +118,253 @@ void EffectsChain::prepare (const juce::dsp::ProcessSpec& spec)
     limiter.setThreshold (0.0f);
     limiter.setRelease (50.0f);
 
-    flavorProcessor.prepare (spec);
+    for (auto& stage : stages)
+        stage.prepare (spec);
+    activeIndex = 0;
+    activeSettings = readSettings();
+    configure (activeStage(), activeSettings);
 
     autoGain.reset (static_cast<int> (std::floor (0.05 * spec.sampleRate)));
     autoGain.setCurrentAndTargetValue (1.0f);
-    inputLevel = 0.0f;
-    outputLevel = 0.0f;
+    inputPower = 0.0f;
+    outputPower = 0.0f;
 
-    preparedChannels = spec.numChannels;
-    preparedBlockSize = spec.maximumBlockSize;
+    transition = {};
+    heardAnything = false;
+    bypassFade = {};
+    if (plainValue (bypassIndex) >= 0.5f)
+    {
+        bypassFade.wetShare = 0.0f;
+        bypassFade.resting = true;
+    }
+
+    dryDelay.prepare (spec);
+    const auto channels = static_cast<int> (spec.numChannels);
+    const auto samples = static_cast<int> (juce::jmax<juce::uint32> (1, spec.maximumBlockSize));
+    dryBuffer.setSize (channels, samples);
+    incomingBuffer.setSize (channels, samples);
+
+    warmUpSamples = juce::jmax (2, juce::roundToInt (warmUpSeconds * sampleRate));
+    fadeSamples = juce::jmax (1, juce::roundToInt (fadeSeconds * sampleRate));
 }
 
 int EffectsChain::getLatencySamples() const noexcept
 {
-    return static_cast<int> (std::ceil (flavorProcessor.getLatencyInSamples()));
+    return static_cast<int> (std::ceil (stages[activeIndex].getLatencyInSamples()));
 }
 
-void EffectsChain::process (juce::AudioBuffer<float>& buffer)
+void EffectsChain::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     auto whole = juce::dsp::AudioBlock<float> (buffer);
     whole = whole.getSubsetChannelBlock (0, juce::jmin (whole.getNumChannels(), preparedChannels));
 
+    const auto bypassed = hostBypassed || plainValue (bypassIndex) >= 0.5f;
     const auto total = whole.getNumSamples();
     const auto slice = juce::jmax<size_t> (1, preparedBlockSize);
-
-    if (total <= slice)
-    {
-        processBlock (whole);
-        return;
-    }
 
     for (size_t start = 0; start < total; start += slice)
     {
         auto part = whole.getSubBlock (start, juce::jmin (slice, total - start));
-        processBlock (part);
+        processSlice (part, bypassed);
     }
 }
 
-void EffectsChain::processBlock (juce::dsp::AudioBlock<float>& block)
+void EffectsChain::processSlice (juce::dsp::AudioBlock<float>& block, bool bypassed)
 {
-    if (bypassParam->get())
+    sanitise (block);
+
+    auto dry = viewOf (dryBuffer, block);
+    dryDelay.process (block, dry, getLatencySamples());
+
+    if (bypassed && bypassFade.resting)
+    {
+        // Fully bypassed: the input, in time with the processed sound; nothing else moves.
+        block.copyFrom (dry);
         return;
+    }
 
-    follow (inputLevel, measureRms (block));
+    if (! bypassed && bypassFade.resting)
+    {
+        // The stages held still while bypassed: they run unheard first to fill their delays.
+        bypassFade.resting = false;
+        bypassFade.warmUpLeft = warmUpSamples;
+    }
 
-    flavorProcessor.setFizzTarget (juce::jlimit (0.0f, 1.0f, fizzParam->get() / 100.0f));
-    flavorProcessor.setCarbonated (carbonatedParam->get());
-    flavorProcessor.setHighQuality (qualityParam->get());
-    flavorProcessor.process (block);
+    processWet (block);
+    mixWithDry (block, dry, bypassed);
+}
 
-    follow (outputLevel, measureRms (block));
+void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block)
+{
+    const auto n = block.getNumSamples();
+    follow (inputPower, meanSquare (block), n);
+
+    const auto fizz = juce::jlimit (0.0f, 1.0f, plainValue (fizzIndex) / 100.0f);
+    activeStage().setFizzTarget (fizz);
+    incomingStage().setFizzTarget (fizz);
+
+    if (const auto wanted = readSettings(); ! heardAnything && wanted != activeSettings)
+    {
+        // Nothing has been heard since preparation, so there is nothing to fade from: a host
+        // that sends its parameters with the first block gets them at once.
+        activeSettings = wanted;
+        configure (activeStage(), wanted);
+    }
+    else if (! transition.running && wanted != activeSettings)
+    {
+        incomingStage().reset();
+        configure (incomingStage(), wanted);
+        incomingStage().setCurrentFizz (activeStage().getCurrentFizz());
+        incomingStage().setFizzTarget (fizz);
+        incomingSettings = wanted;
+        transition = {};
+        transition.running = true;
+        transition.warmUpLeft = warmUpSamples;
+    }
+
+    runFlavorStages (block);
+    heardAnything = heardAnything || n > 0;
+
+    const auto processedPower = meanSquare (block);
+    if (! std::isfinite (processedPower))
+        recoverFromNonFiniteState (block);
+    else
+        follow (outputPower, processedPower, n);
+
     applyLevelMatching (block);
 
-    gain.setGainLinear (juce::Decibels::decibelsToGain (outputGainDb->load()));
+    if (transition.running && transition.fadePosition >= fadeSamples)
+        finishTransition();
+
+    gain.setGainLinear (juce::Decibels::decibelsToGain (plainValue (outputGainIndex)));
     gain.process (juce::dsp::ProcessContextReplacing<float> (block));
-    limiter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    limiter.process (block);
+}
+
+void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block)
+{
+    if (! transition.running)
+    {
+        activeStage().process (block);
+        return;
+    }
+
+    auto incomingBlock = viewOf (incomingBuffer, block);
+    incomingBlock.copyFrom (block);
+    activeStage().process (block);
+    incomingStage().process (incomingBlock);
+    crossfadeStages (block, incomingBlock);
+}
+
+// Unheard while warming up; its level over the second half of the warm-up against the active
+// stage's sets the gain it fades in with, so the switch does not jump in loudness before the
+// level matching has caught up.
+void EffectsChain::crossfadeStages (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock)
+{
+    const auto channels = block.getNumChannels();
+    auto& t = transition;
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        if (t.warmUpLeft > 0)
+        {
+            if (t.warmUpLeft <= warmUpSamples / 2)
+                for (size_t ch = 0; ch < channels; ++ch)
+                {
+                    const auto a = block.getChannelPointer (ch)[i], b = incomingBlock.getChannelPointer (ch)[i];
+                    t.activeEnergy += static_cast<double> (a) * a;
+                    t.incomingEnergy += static_cast<double> (b) * b;
+                }
+
+            if (--t.warmUpLeft == 0)
+            {
+                constexpr double silent = 1.0e-12;
+                const auto measured = t.activeEnergy > silent && t.incomingEnergy > silent;
+                t.incomingGain = measured ? static_cast<float> (juce::jlimit (0.25, 4.0, std::sqrt (t.activeEnergy / t.incomingEnergy)))
+                                          : 1.0f;
+            }
+            continue;
+        }
+
+        const auto g = juce::jmin (1.0f, static_cast<float> (t.fadePosition + 1) / static_cast<float> (fadeSamples));
+        const auto incomingShare = g * t.incomingGain;
+        const auto activeShare = 1.0f - g;
+        ++t.fadePosition;
+
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            auto& sample = block.getChannelPointer (ch)[i];
+            sample = activeShare * sample + incomingShare * incomingBlock.getChannelPointer (ch)[i];
+        }
+    }
+}
+
+// The incoming stage becomes the active one. It was heard scaled by its fade-in gain; the level
+// matching takes that gain over, so the next block continues at the same loudness.
+void EffectsChain::finishTransition()
+{
+    const auto r = transition.incomingGain;
+    outputPower /= r * r;
+
+    const auto target = juce::jlimit (minGain, maxGain, autoGain.getTargetValue() * r);
+    autoGain.setCurrentAndTargetValue (juce::jlimit (minGain, maxGain, autoGain.getCurrentValue() * r));
+    autoGain.setTargetValue (target);
+
+    activeIndex = 1 - activeIndex;
+    activeSettings = incomingSettings;
+    transition = {};
+}
+
+// Inputs are sanitised, so this is the last line of defence: a stage whose state has gone
+// non-finite starts again clean instead of sending NaN on for ever.
+void EffectsChain::recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& block)
+{
+    for (auto& stage : stages)
+        stage.reset();
+    transition = {};
+    block.clear();
+}
+
+void EffectsChain::mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, bool bypassed)
+{
+    auto& b = bypassFade;
+    if (! bypassed && b.wetShare >= 1.0f && b.warmUpLeft == 0)
+        return;
+
+    const auto step = 1.0f / static_cast<float> (fadeSamples);
+    if (bypassed)
+        b.warmUpLeft = 0;
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        if (b.warmUpLeft > 0)
+            --b.warmUpLeft;
+        else
+            b.wetShare = bypassed ? juce::jmax (0.0f, b.wetShare - step) : juce::jmin (1.0f, b.wetShare + step);
+
+        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            auto& sample = block.getChannelPointer (ch)[i];
+            sample = b.wetShare * sample + (1.0f - b.wetShare) * dry.getChannelPointer (ch)[i];
+        }
+    }
+
+    if (bypassed && b.wetShare <= 0.0f)
+        b.resting = true;
+}
+
+void EffectsChain::follow (float& power, double meanSquareOfBlock, size_t numSamples) const noexcept
+{
+    const auto coefficient = 1.0 - std::exp (-static_cast<double> (numSamples) / (levelTimeConstant * sampleRate));
+    power += static_cast<float> (coefficient * (meanSquareOfBlock - power));
 }
 
 // Brings the flavour's output back to the input's level, within about +-12 dB.
 void EffectsChain::applyLevelMatching (juce::dsp::AudioBlock<float>& block)
 {
-    if (outputLevel > 0.000001f && inputLevel > 0.000001f)
-        autoGain.setTargetValue (juce::jlimit (0.251f, 3.981f, inputLevel / outputLevel));
+    constexpr float quiet = 1.0e-12f;   // a level of 0.000001
+    if (outputPower > quiet && inputPower > quiet)
+        autoGain.setTargetValue (juce::jlimit (minGain, maxGain, std::sqrt (inputPower / outputPower)));
 
     if (! autoGain.isSmoothing())
     {

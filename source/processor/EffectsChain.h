@@ -1,44 +1,105 @@
 #pragma once
 
 #include "dsp/FlavorProcessor.h"
+#include "dsp/PeakLimiter.h"
+#include "dsp/SampleDelay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 // Everything one block goes through: flavour stage, level matching, output gain and limiter.
 // prepare() on the preparing thread; process() on the audio thread, lock- and allocation-free.
+//
+// A change of flavour, carbonated switch or HQ mode never cuts the sound: a second flavour
+// stage starts clean with the new settings, runs unheard until its delays and filters hold
+// real signal, and is then crossfaded in at the level of the one it replaces. Bypass
+// crossfades too, against the input delayed by the reported latency.
 class EffectsChain
 {
 public:
     explicit EffectsChain (juce::AudioProcessorValueTreeState& parameterTree);
 
+    // Takes the flavour, switch and HQ mode from the parameters as they are now.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     // In place. Blocks longer than prepared run as consecutive blocks of the prepared size;
-    // channels beyond the prepared count are left as they are.
-    void process (juce::AudioBuffer<float>& buffer);
+    // channels beyond the prepared count are left as they are. `hostBypassed` is the host's
+    // own bypass, which acts like the "bypass" parameter without touching it.
+    void process (juce::AudioBuffer<float>& buffer, bool hostBypassed = false);
 
-    // Whole samples of delay that HQ mode adds (0 with it off).
+    // Whole samples of delay that HQ mode adds (0 with it off), bypassed or not.
     int getLatencySamples() const noexcept;
 
+    static constexpr double warmUpSeconds = 0.02;
+    static constexpr double fadeSeconds = 0.02;
+
 private:
-    void processBlock (juce::dsp::AudioBlock<float>& block);
+    struct Settings
+    {
+        int flavor = 0;
+        bool carbonated = true;
+        bool highQuality = true;
+        bool operator== (const Settings& other) const noexcept;
+        bool operator!= (const Settings& other) const noexcept { return ! (*this == other); }
+    };
+
+    // A flavour stage's way from unheard to heard.
+    struct Transition
+    {
+        bool running = false;
+        int warmUpLeft = 0;
+        int fadePosition = 0;
+        double activeEnergy = 0.0, incomingEnergy = 0.0;
+        float incomingGain = 1.0f;
+    };
+
+    // The dry/processed balance of bypass: 1 fully processed, 0 fully bypassed.
+    struct BypassFade
+    {
+        float wetShare = 1.0f;
+        int warmUpLeft = 0;
+        bool resting = false;   // fully bypassed: the stages are not run
+    };
+
+    float plainValue (int index) const noexcept;
+    Settings readSettings() const noexcept;
+    static void configure (FlavorProcessor& stage, const Settings& settings);
+
+    void processSlice (juce::dsp::AudioBlock<float>& block, bool bypassed);
+    void processWet (juce::dsp::AudioBlock<float>& block);
+    void runFlavorStages (juce::dsp::AudioBlock<float>& block);
+    void crossfadeStages (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock);
+    void finishTransition();
+    void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& block);
+    void mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, bool bypassed);
     void applyLevelMatching (juce::dsp::AudioBlock<float>& block);
+    void follow (float& power, double meanSquare, size_t numSamples) const noexcept;
+
+    FlavorProcessor& activeStage() noexcept { return stages[activeIndex]; }
+    FlavorProcessor& incomingStage() noexcept { return stages[1 - activeIndex]; }
 
     juce::AudioProcessorValueTreeState& apvts;
     juce::dsp::Gain<float> gain;
-    juce::dsp::Limiter<float> limiter;
-    FlavorProcessor flavorProcessor;
+    PeakLimiter limiter;
+    FlavorProcessor stages[2];
+    int activeIndex = 0;
     juce::SmoothedValue<float> autoGain;
-    float inputLevel = 0.0f;
-    float outputLevel = 0.0f;
-    juce::AudioParameterBool* bypassParam = nullptr;
-    juce::AudioParameterFloat* fizzParam = nullptr;
-    juce::AudioParameterBool* carbonatedParam = nullptr;
-    juce::AudioParameterBool* qualityParam = nullptr;
+    float inputPower = 0.0f;    // smoothed mean square before the flavour stage
+    float outputPower = 0.0f;   // and after it
 
-    // Looked up once: a look-up by identifier on every block would cost a map search.
-    std::atomic<float>* outputGainDb = nullptr;
+    // The six parameters' raw values in their own units, with their defaults for a value that
+    // arrives as NaN or infinity. Order: fizz, carbonated, flavour, output gain, bypass, HQ.
+    std::atomic<float>* rawValues[6] {};
+    float defaults[6] {};
+
+    Settings activeSettings, incomingSettings;
+    bool heardAnything = false;   // any samples processed since preparation
+    Transition transition;
+    BypassFade bypassFade;
+    SampleDelay dryDelay;
+    juce::AudioBuffer<float> dryBuffer, incomingBuffer;
+    double sampleRate = 44100.0;
+    int warmUpSamples = 441, fadeSamples = 882;
     size_t preparedChannels = 0;
     size_t preparedBlockSize = 0;
 

@@ -14,6 +14,24 @@ ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
 
 ZuvoFilterAudioProcessor::~ZuvoFilterAudioProcessor() = default;
 
+ZuvoFilterAudioProcessor::LatencyReporter::LatencyReporter (ZuvoFilterAudioProcessor& owner)
+    : processor (owner)
+{
+    // Without a message loop (an offline renderer) there are no timer callbacks; such a host
+    // learns the latency from prepareToPlay, which reports it at once.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (20);
+}
+
+ZuvoFilterAudioProcessor::LatencyReporter::~LatencyReporter() { stopTimer(); }
+
+void ZuvoFilterAudioProcessor::LatencyReporter::reportNow()
+{
+    // The host hears of a latency change only when there is one.
+    if (const auto latency = pending.load (std::memory_order_relaxed); latency >= 0 && latency != processor.getLatencySamples())
+        processor.setLatencySamples (latency);
+}
+
 const juce::String ZuvoFilterAudioProcessor::getName() const { return "Effervo"; }
 
 void ZuvoFilterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -21,7 +39,8 @@ void ZuvoFilterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     effectsChain->prepare ({ sampleRate,
                              static_cast<juce::uint32> (maximumExpectedSamplesPerBlock),
                              static_cast<juce::uint32> (getTotalNumOutputChannels()) });
-    setLatencySamples (effectsChain->getLatencySamples());
+    latencyReporter.post (effectsChain->getLatencySamples());
+    latencyReporter.reportNow();
 }
 
 // The chain keeps its buffers until the next preparation.
@@ -29,16 +48,23 @@ void ZuvoFilterAudioProcessor::releaseResources() {}
 
 void ZuvoFilterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    process (buffer, false);
+}
+
+void ZuvoFilterAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void ZuvoFilterAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
+{
     juce::ScopedNoDenormals noDenormals;
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    effectsChain->process (buffer);
-
-    // The host hears of a latency change only when there is one.
-    if (const auto latency = effectsChain->getLatencySamples(); latency != getLatencySamples())
-        setLatencySamples (latency);
+    effectsChain->process (buffer, hostBypassed);
+    latencyReporter.post (effectsChain->getLatencySamples());
 }
 
 double ZuvoFilterAudioProcessor::getTailLengthSeconds() const { return 0.5; }

@@ -20,6 +20,11 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
 
+    // The host's own bypass: the input comes out delayed by the reported latency, and switching
+    // in and out crossfades as the "bypass" parameter does.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -43,9 +48,27 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
+    // Tells the host of a latency change from the message thread: reporting it from the audio
+    // thread would take the processor's listener lock and, in some wrappers, allocate.
+    class LatencyReporter : private juce::Timer
+    {
+    public:
+        explicit LatencyReporter (ZuvoFilterAudioProcessor& owner);
+        ~LatencyReporter() override;
+        void post (int latency) noexcept { pending.store (latency, std::memory_order_relaxed); }
+        void reportNow();
+
+    private:
+        void timerCallback() override { reportNow(); }
+        ZuvoFilterAudioProcessor& processor;
+        std::atomic<int> pending { -1 };
+    };
+
+    void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     void keepValuesMissingFrom (juce::ValueTree& newState);
 
     std::unique_ptr<EffectsChain> effectsChain;
+    LatencyReporter latencyReporter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessor)
 };

@@ -1,96 +1,20 @@
+#include "ChainHost.h"
 #include "dsp/FlavorProcessor.h"
-#include "processor/ParameterIDs.h"
-#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+// The framework's one-message pump, defined by its Linux and Windows message loops but declared
+// only inside its own sources.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
-// The framework's limiter makes up the 7.5 dB its first stage (4:1 from -10 dB) could take away,
-// so signals below -10 dBFS leave it 3.75 dB louder.
-const double limiterMakeUp = std::pow (10.0, 10.0 * (1.0 - 1.0 / 4.0) / 40.0);
-
-struct Settings
-{
-    int flavor = 0;
-    bool carbonated = true;
-    bool hq = true;
-    float fizz = 50.0f;
-    float outputGainDb = 0.0f;
-};
-
-// A processor as a host would drive it: parameters set, prepared, fed block by block.
-struct Host
-{
-    explicit Host (const Settings& settings, double rate = 48000.0, int block = 512)
-        : sampleRate (rate), blockSize (block)
-    {
-        apply (settings);
-        processor.prepareToPlay (sampleRate, blockSize);
-    }
-
-    void set (const juce::ParameterID& id, float plainValue)
-    {
-        auto* parameter = processor.apvts.getParameter (id.getParamID());
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    void apply (const Settings& s)
-    {
-        set (ParameterIDs::Flavor::type, static_cast<float> (s.flavor));
-        set (ParameterIDs::Filter::carbonated, s.carbonated ? 1.0f : 0.0f);
-        set (ParameterIDs::Global::qualityMode, s.hq ? 1.0f : 0.0f);
-        set (ParameterIDs::Filter::fizzAmount, s.fizz);
-        set (ParameterIDs::Global::outputGain, s.outputGainDb);
-    }
-
-    void run (juce::AudioBuffer<float>& buffer)
-    {
-        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-        {
-            const auto count = juce::jmin (blockSize, buffer.getNumSamples() - start);
-            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, count);
-            processor.processBlock (view, midi);
-        }
-    }
-
-    double sampleRate;
-    int blockSize;
-    ZuvoFilterAudioProcessor processor;
-    juce::MidiBuffer midi;
-};
-
-juce::AudioBuffer<float> sine (double hz, float amplitude, int length, double sampleRate = 48000.0)
-{
-    juce::AudioBuffer<float> buffer (2, length);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < length; ++i)
-            buffer.setSample (ch, i, amplitude * static_cast<float> (std::sin (2.0 * pi * hz * i / sampleRate)));
-    return buffer;
-}
-
-juce::AudioBuffer<float> noise (float amplitude, int length, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (2, length);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < length; ++i)
-            buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-    return buffer;
-}
-
-double rms (const juce::AudioBuffer<float>& buffer, int start, int end)
-{
-    double sum = 0.0;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = start; i < end; ++i)
-            sum += buffer.getSample (ch, i) * buffer.getSample (ch, i);
-    return std::sqrt (sum / (buffer.getNumChannels() * (end - start)));
-}
+using namespace ChainHost;
 
 int expectedHqLatency()
 {
@@ -100,38 +24,58 @@ int expectedHqLatency()
 }
 } // namespace
 
-TEST (EffectsChain, BypassPassesAudioBitExactAndKeepsTheReportedLatency)
+TEST (EffectsChain, BypassDelaysTheInputByTheReportedLatencyWhicheverBypassIsUsed)
 {
-    Host host ({});
-    host.set (ParameterIDs::Global::bypass, 1.0f);
-    auto buffer = noise (0.9f, 4096, 7);
-    const auto input = buffer;
-    host.run (buffer);
+    // A host compensates the reported latency, so bypassed audio must carry the same delay:
+    // bit-exact, the input moved by exactly that many samples.
+    for (const bool hostBypass : { false, true })
+        for (const bool hq : { true, false })
+        {
+            Host host ({ 2, true, hq });
+            if (! hostBypass)
+                host.set (ParameterIDs::Global::bypass, 1.0f);
+            host.processor.prepareToPlay (48000.0, 512);
+            const auto latency = host.processor.getLatencySamples();
+            EXPECT_EQ (latency, hq ? expectedHqLatency() : 0);
 
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
-    EXPECT_EQ (host.processor.getLatencySamples(), expectedHqLatency());
+            auto buffer = noise (0.9f, 4096, 7);
+            const auto input = buffer;
+            host.run (buffer, 0, -1, hostBypass);
+
+            // The host's bypass is only known once it is called, so it fades in first.
+            const auto from = hostBypass ? static_cast<int> (EffectsChain::fadeSeconds * 48000.0) : 0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = from; i < buffer.getNumSamples(); ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), i < latency ? 0.0f : input.getSample (ch, i - latency))
+                        << (hostBypass ? "host bypass" : "bypass parameter") << (hq ? ", HQ" : "") << ", sample " << i;
+        }
 }
 
-TEST (EffectsChain, ReportedLatencyFollowsHqModeFromTheBlockThatChangesIt)
+TEST (EffectsChain, LatencyChangeReachesTheHostFromTheMessageThread)
 {
+    // Reporting from the audio thread would take the listener lock there; the change is left for
+    // the message thread, and prepareToPlay reports the latency of the settings at once.
     Host host ({});
-    EXPECT_GT (expectedHqLatency(), 0);
     EXPECT_EQ (host.processor.getLatencySamples(), expectedHqLatency()) << "after prepareToPlay";
 
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
     host.set (ParameterIDs::Global::qualityMode, 0.0f);
-    host.run (block);
-    EXPECT_EQ (host.processor.getLatencySamples(), 0);
+    for (int i = 0; i < 10; ++i)
+        host.run (block);
+    EXPECT_EQ (host.processor.getLatencySamples(), expectedHqLatency()) << "not from the audio thread";
 
-    host.processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (host.processor.getLatencySamples(), 0) << "HQ as the last block left it";
+    const auto until = juce::Time::getMillisecondCounter() + 500;
+    while (host.processor.getLatencySamples() != 0 && juce::Time::getMillisecondCounter() < until)
+    {
+        juce::dispatchNextMessageOnSystemQueue (true);
+        juce::Thread::sleep (1);
+    }
+    EXPECT_EQ (host.processor.getLatencySamples(), 0) << "from the message thread";
 
     host.set (ParameterIDs::Global::qualityMode, 1.0f);
-    host.run (block);
-    EXPECT_EQ (host.processor.getLatencySamples(), expectedHqLatency());
+    host.processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (host.processor.getLatencySamples(), expectedHqLatency()) << "prepareToPlay reads HQ as it is now";
 }
 
 // With HQ on, Cola at zero fizz is close to linear for a quiet sine, so the output is the input
@@ -224,13 +168,13 @@ TEST (EffectsChain, LimiterHoldsFullScaleAtPlusTwelveDecibelsInEveryFlavour)
 TEST (EffectsChain, LevelMatchingRestoresTheInputLevelWithinItsRange)
 {
     // Cola at full fizz compresses a -20 dBFS sine by several dB; ten seconds let the two
-    // block-rate level followers (time constant 100 blocks) settle to a fraction of a percent.
-    // What reaches the output is the input level plus the limiter's make-up.
+    // level followers (time constant about 1.06 s) settle to a fraction of a percent. The
+    // limiter is transparent below full scale, so the input level is what leaves.
     Host host ({ 0, true, false, 100.0f, 0.0f });
     auto buffer = sine (1000.0, 0.1f, 480000);
     host.run (buffer);
     const auto inputRms = 0.1 / std::sqrt (2.0);
-    EXPECT_NEAR (20.0 * std::log10 (rms (buffer, 432000, 480000) / inputRms / limiterMakeUp), 0.0, 0.05);
+    EXPECT_NEAR (20.0 * std::log10 (rms (buffer, 432000, 480000) / inputRms), 0.0, 0.05);
 }
 
 namespace
@@ -259,9 +203,8 @@ TEST (EffectsChain, LevelMatchingStopsAtPlusAndMinusTwelveDecibels)
         auto chained = sine (c.hz, c.amplitude, 480000);
         host.run (chained);
 
-        juce::AudioParameterChoice flavor { juce::ParameterID { "flavorType", 1 }, "Flavor",
-                                            { "Cola", "Cherry", "Grape", "Lemon-Lime", "Orange Cream" }, c.settings.flavor };
-        FlavorProcessor alone (flavor);
+        FlavorProcessor alone;
+        alone.setFlavor (c.settings.flavor);
         alone.prepare ({ 48000.0, 512, 2 });
         alone.setHighQuality (c.settings.hq);
         alone.setCarbonated (c.settings.carbonated);
@@ -274,8 +217,8 @@ TEST (EffectsChain, LevelMatchingStopsAtPlusAndMinusTwelveDecibels)
             alone.process (block);
         }
 
-        const auto gain = rms (chained, 432000, 480000) / rms (flavoured, 432000, 480000) / limiterMakeUp;
-        // Held at the limit, the gain is exact; the limiter only adds its make-up at these levels.
+        const auto gain = rms (chained, 432000, 480000) / rms (flavoured, 432000, 480000);
+        // Held at the limit, the gain is exact; the limiter is idle at these levels.
         EXPECT_NEAR (gain, c.expectedGain, 0.001 * c.expectedGain) << c.name;
     }
 }
@@ -327,8 +270,8 @@ TEST (EffectsChain, SilenceFromTheStartLeavesLevelMatchingReadyForSound)
 
     auto buffer = sine (1000.0, 0.01f, 48000);
     host.run (buffer);
-    // A second is 94 blocks: the followers have come most of the way, so the output sits
-    // within a few dB of the input level plus the limiter's make-up, nowhere near full scale.
-    const auto levelDb = 20.0 * std::log10 (rms (buffer, 24000, 48000) / (0.01 / std::sqrt (2.0)) / limiterMakeUp);
+    // A second is about one time constant of the followers: the output sits within a few dB of
+    // the input level, nowhere near full scale.
+    const auto levelDb = 20.0 * std::log10 (rms (buffer, 24000, 48000) / (0.01 / std::sqrt (2.0)));
     EXPECT_NEAR (levelDb, 0.0, 4.0);
 }

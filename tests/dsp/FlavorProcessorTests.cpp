@@ -29,7 +29,7 @@ struct FlavorRig
         processor.setHighQuality (false);
     }
 
-    void select (Flavor flavor) { flavorParameter = static_cast<int> (flavor); }
+    void select (Flavor flavor) { processor.setFlavor (static_cast<int> (flavor)); }
 
     // Glides the fizz to `target` on silence through Cola, leaving the other flavours untouched.
     void settleFizz (float target)
@@ -86,9 +86,7 @@ struct FlavorRig
 
     double sampleRate;
     int blockSize;
-    juce::AudioParameterChoice flavorParameter { juce::ParameterID { "flavorType", 1 }, "Flavor",
-                                                 { "Cola", "Cherry", "Grape", "Lemon-Lime", "Orange Cream" }, 0 };
-    FlavorProcessor processor { flavorParameter };
+    FlavorProcessor processor;
 };
 } // namespace
 
@@ -169,7 +167,8 @@ TEST (FlavorProcessor, CherryChorusPassesDcAndAddsADelayedThirdOfAnImpulse)
 }
 
 // At fizz 0 Grape is: tanh (1.2 x + 0.15), a 5 Hz high-pass, a 5 ms delay (220.5 samples at
-// 44.1 kHz, so the mean of two neighbours), and a 16 kHz low-pass. The reference builds that
+// 44.1 kHz, so the mean of two neighbours), and a 16 kHz low-pass. The saturation is centred: its
+// value at rest, tanh (0.15), is taken off before the DC blocker ever sees it. The reference builds that
 // chain from the framework's plain filters and a hand-written delay.
 TEST (FlavorProcessor, GrapeAtZeroFizzIsSaturationThenAFiveMillisecondDelay)
 {
@@ -191,7 +190,7 @@ TEST (FlavorProcessor, GrapeAtZeroFizzIsSaturationThenAFiveMillisecondDelay)
 
     std::vector<float> filtered (length + 221, 0.0f);
     for (int i = 0; i < length; ++i)
-        filtered[static_cast<size_t> (i + 221)] = highPass.processSample (0, static_cast<float> (std::tanh (1.2 * input.getSample (0, i) + 0.15)));
+        filtered[static_cast<size_t> (i + 221)] = highPass.processSample (0, static_cast<float> (std::tanh (1.2 * input.getSample (0, i) + 0.15) - std::tanh (0.15)));
 
     for (int i = 0; i < length; ++i)
     {

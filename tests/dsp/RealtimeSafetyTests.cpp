@@ -126,8 +126,17 @@ TEST (RealtimeSafety, TheCountersSeeAnAllocationAndALock)
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInAnyConfiguration)
 {
+    // A host listens to the processor: a latency change reported from the audio thread would
+    // take the listener lock there.
+    struct HostListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } listener;
+
     constexpr int prepared = 480;
     ZuvoFilterAudioProcessor processor;
+    processor.addListener (&listener);
     processor.prepareToPlay (48000.0, prepared);
 
     juce::Random random (1234);
@@ -144,13 +153,21 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInAnyConfiguration)
 
                 for (const auto size : blockSizes)
                 {
-                    // Each size gets a new fizz target, so the coefficients change inside the call.
+                    // Each size gets a new fizz target, so the coefficients change inside the call;
+                    // the bypasses go in and out, so every crossfade runs too.
                     setParameter (processor, ParameterIDs::Filter::fizzAmount, random.nextFloat() * 100.0f);
                     setParameter (processor, ParameterIDs::Global::outputGain, random.nextFloat() * 24.0f - 12.0f);
+                    setParameter (processor, ParameterIDs::Global::bypass, random.nextFloat() < 0.3f ? 1.0f : 0.0f);
+                    const auto hostBypass = random.nextFloat() < 0.2f;
                     juce::AudioBuffer<float> buffer (2, size);
                     fillWithNoise (buffer, random);
 
-                    const auto counts = countDuring ([&] { processor.processBlock (buffer, midi); });
+                    const auto counts = countDuring ([&] {
+                        if (hostBypass)
+                            processor.processBlockBypassed (buffer, midi);
+                        else
+                            processor.processBlock (buffer, midi);
+                    });
 
                     EXPECT_EQ (counts.allocations, 0) << "flavour " << flavor << ", carbonated " << carbonated
                                                       << ", HQ " << hq << ", " << size << " samples";
@@ -158,4 +175,5 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInAnyConfiguration)
                                                 << ", HQ " << hq << ", " << size << " samples";
                 }
             }
+    processor.removeListener (&listener);
 }

@@ -195,27 +195,63 @@ TEST (SaturationEngine, OversampledOutputCarriesTheReportedLatencyAtUnityGain)
     EXPECT_NEAR (delaySamples, engine.getLatencyInSamples(), 0.1);
 }
 
-TEST (SaturationEngine, MixedOutputAtFourTimesDelaysOnlyTheShapedHalf)
+TEST (SaturationEngine, BlendAtFourTimesKeepsTheDryHalfInStepWithTheShapedHalf)
 {
-    // Two fresh engines, one fully wet and one half wet, see the same impulse: the half-wet
-    // output must be half the undelayed impulse plus half the wet (delayed) response.
-    constexpr int length = 2048;
-    constexpr int at = 1000;
-    juce::AudioBuffer<float> half (1, length), wet (1, length);
-    half.clear();
-    wet.clear();
-    half.setSample (0, at, 1.0f);
-    wet.setSample (0, at, 1.0f);
+    // The dry half of a blend takes the oversampler's path too, so a half-wet engine equals half
+    // of an engine with no curve (the oversampler alone) plus half of a fully wet one. A dry
+    // half left at the base rate would arrive 4.4 samples early and comb with the shaped half.
+    constexpr int length = 4096;
+    auto half = sine (1, length, 5000.0, 0.8f), linear = half, wet = half;
 
-    run (*preparedEngine (true, 1), half, { 1, 1.0f, 0.0f, 1.0f, 0.5f });
-    run (*preparedEngine (true, 1), wet, { 1, 1.0f, 0.0f, 1.0f, 1.0f });
+    run (*preparedEngine (true, 1), half, { 1, 2.0f, 0.0f, 1.0f, 0.5f });
+    run (*preparedEngine (true, 1), linear, { 7, 1.0f, 0.0f, 1.0f, 1.0f });
+    run (*preparedEngine (true, 1), wet, { 1, 2.0f, 0.0f, 1.0f, 1.0f });
 
-    EXPECT_LT (std::abs (wet.getSample (0, at)), 0.25f) << "the wet path is late";
     for (int i = 0; i < length; ++i)
+        // The resampling filters are linear; only float rounding of the sums differs.
+        ASSERT_NEAR (half.getSample (0, i), 0.5f * linear.getSample (0, i) + 0.5f * wet.getSample (0, i), 2.0e-6f) << i;
+}
+
+TEST (SaturationEngine, CompanionTakesTheSameResamplingPathUnshaped)
+{
+    // What rides beside the shaped channels comes out exactly as the oversampler alone would
+    // leave it: same delay and phase, no curve.
+    constexpr int length = 2048;
+    auto shaped = sine (2, length, 700.0, 0.9f), companion = sine (2, length, 3100.0, 0.5f);
+    auto reference = companion;
+
+    auto engine = preparedEngine (true);
+    juce::dsp::AudioBlock<float> shapedBlock (shaped), companionBlock (companion);
+    for (size_t start = 0; start < length; start += blockSize)
     {
-        const auto dry = i == at ? 1.0f : 0.0f;
-        // Same float operations in a different order: within a couple of ulps.
-        EXPECT_NEAR (half.getSample (0, i), 0.5f * dry + 0.5f * wet.getSample (0, i), 1.0e-7) << i;
+        auto a = shapedBlock.getSubBlock (start, blockSize), b = companionBlock.getSubBlock (start, blockSize);
+        engine->process (a, b, { 1, 4.0f, 0.0f, 1.0f, 1.0f });
+    }
+    run (*preparedEngine (true), reference, { 7, 1.0f, 0.0f, 1.0f, 1.0f });
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (companion.getSample (ch, i), reference.getSample (ch, i)) << ch << ", " << i;
+}
+
+TEST (SaturationEngine, CentredCurveKeepsSilenceSilentAtBothRates)
+{
+    for (const bool oversampled : { false, true })
+    {
+        auto engine = preparedEngine (oversampled);
+        juce::AudioBuffer<float> silence (2, 4 * blockSize);
+        silence.clear();
+        run (*engine, silence, { 2, 3.0f, 0.1f, 1.0f, 1.0f, true });
+        EXPECT_EQ (silence.getMagnitude (0, 4 * blockSize), 0.0f) << (oversampled ? "4x" : "1x");
+
+        auto tone = sine (1, blockSize, 1000.0, 0.5f);
+        const auto input = tone;
+        run (*preparedEngine (false, 1), tone, { 2, 3.0f, 0.1f, 1.0f, 1.0f, true });
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto u = 3.0 * input.getSample (0, i) + 0.1;
+            ASSERT_NEAR (tone.getSample (0, i), rational (u) - rational (0.1), 2.0e-7) << i;
+        }
     }
 }
 

@@ -30,7 +30,9 @@ void processSilence (juce::AudioPluginInstance& instance)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    for (int block = 0; block < 4; ++block)
+    // Enough audio for an HQ switch to finish its 40 ms crossfade, and for the latency the
+    // plug-in then reports from its message thread to reach an LV2 host's port.
+    for (int block = 0; block < 8; ++block)
     {
         buffer.clear();
         instance.processBlock (buffer, midi);

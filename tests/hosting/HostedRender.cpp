@@ -132,12 +132,18 @@ int run (int argc, char** argv)
         if (! HostedPlugin::setPlainValue (*instance, id, value))
             return fail ("cannot set " + id);
 
-    // Parameter changes reach the plug-in with the blocks; its latency reaches a VST3 host
-    // through the message thread.
-    juce::AudioBuffer<float> silence (input.getNumChannels(), request.blockSize * request.primingBlocks);
-    silence.clear();
-    processInBlocks (*instance, silence, request.blockSize);
-    HostedPlugin::pumpMessages (200);
+    // Parameter changes reach the plug-in with the blocks. The plug-in reports a latency change
+    // from its message thread; a VST3 host hears of it there, an LV2 host through the latency
+    // port of the next block, so the last priming block runs after the messages.
+    juce::AudioBuffer<float> silence (input.getNumChannels(), request.blockSize);
+    for (int block = 0; block < request.primingBlocks; ++block)
+    {
+        if (block == request.primingBlocks - 1)
+            HostedPlugin::pumpMessages (200);
+        silence.clear();
+        processInBlocks (*instance, silence, request.blockSize);
+    }
+    HostedPlugin::pumpMessages (100);
 
     const auto latency = instance->getLatencySamples();
     const auto tail = request.tailSamples;

@@ -140,17 +140,6 @@ TEST (OfflineRenderer, StartsFromASettledProcessor)
     EXPECT_EQ (TestAudio::maxDifference (output, 0, input, 0, input.getNumSamples()), 0.0f);
 }
 
-TEST (OfflineRenderer, ABypassedProcessorIsNotTrimmedByTheLatencyItStillReports)
-{
-    const auto input = TestAudio::sines (2, 4000, rate);
-    DelayingProcessor processor (37, 37);
-    OfflineRenderer renderer (processor, { 512, true, { { "bypass", 1.0f } } });
-    const auto output = renderer.render (input, rate);
-
-    EXPECT_EQ (renderer.getCompensatedLatency(), 0);
-    EXPECT_EQ (TestAudio::maxDifference (output, 0, input, 0, input.getNumSamples()), 0.0f);
-}
-
 TEST (OfflineRenderer, ReportsProgressUpToTheWholeRender)
 {
     DelayingProcessor processor (5, 5);
@@ -177,7 +166,8 @@ TEST (OfflineRenderer, SetsThePluginsParametersInTheirOwnUnits)
     EXPECT_TRUE (OfflineRenderer::applyParameters (processor, { { "sparkle", 1.0f } }).failed());
 }
 
-// Bypass is the one setting whose sound is fixed whatever the flavours do: the input, untouched.
+// Bypass is the one setting whose sound is fixed whatever the flavours do: the input, delayed by
+// the latency the plug-in reports (so hosts stay in time), which the renderer trims.
 TEST (OfflineRenderer, ThePluginBypassedGivesBackItsInputInMonoAndStereo)
 {
     for (int channels : { 1, 2 })
