@@ -1,6 +1,7 @@
 // Cost of the sound: processBlock in every configuration, and the saturation engine alone.
 // 48 kHz stereo, 512-sample blocks. "s_per_frame" is CPU time per stereo sample frame (n = ns);
 // "realtime_x" is seconds of audio processed per second of CPU.
+#include "dsp/PolyphaseOversampler.h"
 #include "dsp/SaturationEngine.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
@@ -88,7 +89,44 @@ void saturationBenchmark (benchmark::State& state)
     state.SetLabel ("curve " + std::to_string (curve) + (oversampled ? " 4x" : " 1x"));
     reportPerFrame (state);
 }
+// Components side by side with the framework parts they reproduce. Argument 0 runs the
+// framework's part, 1 ours; both see the same noise, stereo unless a channel count is given.
+void oversamplerBenchmark (benchmark::State& state)
+{
+    const auto ours = state.range (0) != 0;
+    const auto channels = static_cast<int> (state.range (1));
+
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    fillWithNoise (buffer);
+
+    juce::dsp::Oversampling<float> framework (static_cast<size_t> (channels), 2,
+                                              juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    framework.initProcessing (blockSize);
+    PolyphaseOversampler oversampler;
+    oversampler.prepare (channels, blockSize);
+
+    for (auto _ : state)
+    {
+        if (ours)
+        {
+            oversampler.processUp (buffer.getArrayOfReadPointers(), channels, blockSize);
+            oversampler.processDown (buffer.getArrayOfWritePointers(), channels, blockSize);
+        }
+        else
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            framework.processSamplesUp (block);
+            framework.processSamplesDown (block);
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel (std::string (ours ? "PolyphaseOversampler" : "juce::dsp::Oversampling") + " up+down, "
+                    + std::to_string (channels) + " ch");
+    reportPerFrame (state);
+}
 } // namespace
 
+BENCHMARK (oversamplerBenchmark)->ArgsProduct ({ { 0, 1 }, { 2, 4 } });
 BENCHMARK (processBlockBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 }, { 1, 0 } });
 BENCHMARK (saturationBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 7 }, { 0, 1 } });
