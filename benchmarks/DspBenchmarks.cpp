@@ -3,6 +3,8 @@
 // "realtime_x" is seconds of audio processed per second of CPU.
 #include "dsp/PolyphaseOversampler.h"
 #include "dsp/SaturationEngine.h"
+#include "dsp/StereoBiquad.h"
+#include "dsp/StereoSvf.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -125,8 +127,63 @@ void oversamplerBenchmark (benchmark::State& state)
                     + std::to_string (channels) + " ch");
     reportPerFrame (state);
 }
+
+// Ours or the framework's, on the same stereo noise block, refreshed from a copy each time.
+template <typename Process>
+void stereoComponentBenchmark (benchmark::State& state, const std::string& label, Process&& process)
+{
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (source);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        process (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel (label);
+    reportPerFrame (state);
+}
+
+void svfBenchmark (benchmark::State& state)
+{
+    juce::dsp::StateVariableTPTFilter<float> framework;
+    framework.prepare ({ sampleRate, blockSize, 2 });
+    framework.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    framework.setCutoffFrequency (5.0f);
+    StereoSvf ours;
+    ours.prepare (sampleRate);
+    ours.setType (StereoSvf::Type::highpass);
+    ours.setCutoffFrequency (5.0f);
+
+    if (state.range (0) != 0)
+        stereoComponentBenchmark (state, "StereoSvf high-pass", [&] (auto& block) { ours.process (block); });
+    else
+        stereoComponentBenchmark (state, "juce::dsp::StateVariableTPTFilter high-pass", [&] (auto& block)
+                                  { framework.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+}
+
+void biquadBenchmark (benchmark::State& state)
+{
+    const auto coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (sampleRate, 200.0f, 0.707f, 1.5f);
+    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> framework;
+    framework.prepare ({ sampleRate, blockSize, 2 });
+    *framework.state = juce::dsp::IIR::Coefficients<float> (coefficients);
+    StereoBiquad ours;
+    ours.setCoefficients (coefficients);
+
+    if (state.range (0) != 0)
+        stereoComponentBenchmark (state, "StereoBiquad low shelf", [&] (auto& block) { ours.process (block); });
+    else
+        stereoComponentBenchmark (state, "juce::dsp::IIR::Filter x2 low shelf", [&] (auto& block)
+                                  { framework.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+}
 } // namespace
 
 BENCHMARK (oversamplerBenchmark)->ArgsProduct ({ { 0, 1 }, { 2, 4 } });
+BENCHMARK (svfBenchmark)->Arg (0)->Arg (1);
+BENCHMARK (biquadBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (processBlockBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 }, { 1, 0 } });
 BENCHMARK (saturationBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 7 }, { 0, 1 } });
