@@ -1,6 +1,7 @@
 // Cost of the sound: processBlock in every configuration, and the saturation engine alone.
 // 48 kHz stereo, 512-sample blocks. "s_per_frame" is CPU time per stereo sample frame (n = ns);
 // "realtime_x" is seconds of audio processed per second of CPU.
+#include "dsp/FastCompressor.h"
 #include "dsp/PolyphaseOversampler.h"
 #include "dsp/SaturationEngine.h"
 #include "dsp/StereoBiquad.h"
@@ -180,10 +181,36 @@ void biquadBenchmark (benchmark::State& state)
         stereoComponentBenchmark (state, "juce::dsp::IIR::Filter x2 low shelf", [&] (auto& block)
                                   { framework.process (juce::dsp::ProcessContextReplacing<float> (block)); });
 }
+
+// Cola's compressor at full fizz: on this noise most samples are above the threshold.
+void compressorBenchmark (benchmark::State& state)
+{
+    juce::dsp::Compressor<float> framework;
+    framework.prepare ({ sampleRate, blockSize, 2 });
+    FastCompressor ours;
+    ours.prepare (sampleRate, blockSize);
+
+    const auto setUp = [] (auto& compressor)
+    {
+        compressor.setThreshold (-30.0f);
+        compressor.setRatio (6.0f);
+        compressor.setAttack (10.0f);
+        compressor.setRelease (100.0f);
+    };
+    setUp (framework);
+    setUp (ours);
+
+    if (state.range (0) != 0)
+        stereoComponentBenchmark (state, "FastCompressor", [&] (auto& block) { ours.process (block); });
+    else
+        stereoComponentBenchmark (state, "juce::dsp::Compressor", [&] (auto& block)
+                                  { framework.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+}
 } // namespace
 
 BENCHMARK (oversamplerBenchmark)->ArgsProduct ({ { 0, 1 }, { 2, 4 } });
 BENCHMARK (svfBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (biquadBenchmark)->Arg (0)->Arg (1);
+BENCHMARK (compressorBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (processBlockBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 }, { 1, 0 } });
 BENCHMARK (saturationBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 7 }, { 0, 1 } });

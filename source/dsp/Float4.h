@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
  #define EFFERVO_FLOAT4_SSE 1
  #include <emmintrin.h>
@@ -24,6 +26,15 @@ struct Float4
     friend Float4 operator- (Float4 a, Float4 b) noexcept   { return { _mm_sub_ps (a.v, b.v) }; }
     friend Float4 operator* (Float4 a, Float4 b) noexcept   { return { _mm_mul_ps (a.v, b.v) }; }
 
+    static Float4 abs (Float4 a) noexcept                   { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+
+    // Per lane: a > b ? ifGreater : otherwise, exactly, without a branch.
+    static Float4 selectIfGreater (Float4 a, Float4 b, Float4 ifGreater, Float4 otherwise) noexcept
+    {
+        const auto mask = _mm_cmpgt_ps (a.v, b.v);
+        return { _mm_or_ps (_mm_and_ps (mask, ifGreater.v), _mm_andnot_ps (mask, otherwise.v)) };
+    }
+
     // Rows become columns: lane j of r[i] moves to lane i of r[j].
     static void transpose (Float4 (&r)[4]) noexcept         { _MM_TRANSPOSE4_PS (r[0].v, r[1].v, r[2].v, r[3].v); }
 #else
@@ -37,6 +48,15 @@ struct Float4
     friend Float4 operator+ (Float4 a, Float4 b) noexcept   { for (int i = 0; i < 4; ++i) a.v[i] += b.v[i]; return a; }
     friend Float4 operator- (Float4 a, Float4 b) noexcept   { for (int i = 0; i < 4; ++i) a.v[i] -= b.v[i]; return a; }
     friend Float4 operator* (Float4 a, Float4 b) noexcept   { for (int i = 0; i < 4; ++i) a.v[i] *= b.v[i]; return a; }
+
+    static Float4 abs (Float4 a) noexcept                   { for (auto& x : a.v) x = std::abs (x); return a; }
+
+    static Float4 selectIfGreater (Float4 a, Float4 b, Float4 ifGreater, Float4 otherwise) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            a.v[i] = a.v[i] > b.v[i] ? ifGreater.v[i] : otherwise.v[i];
+        return a;
+    }
 
     static void transpose (Float4 (&r)[4]) noexcept
     {
