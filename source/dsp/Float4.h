@@ -2,11 +2,17 @@
 
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #define EFFERVO_FLOAT4_SSE 1
+// Define EFFERVO_FLOAT4_SSE as 0 to build the plain version on x86 too.
+#ifndef EFFERVO_FLOAT4_SSE
+ #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+  #define EFFERVO_FLOAT4_SSE 1
+ #else
+  #define EFFERVO_FLOAT4_SSE 0
+ #endif
+#endif
+
+#if EFFERVO_FLOAT4_SSE
  #include <emmintrin.h>
-#else
- #define EFFERVO_FLOAT4_SSE 0
 #endif
 
 // Four floats processed side by side: one SSE register on x86, a plain array (which the

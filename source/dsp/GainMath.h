@@ -4,8 +4,9 @@
 #include <cstring>
 
 // log2 and exp2 for gain computers: branch-free and without library calls, so that a loop
-// over a block of levels vectorises. Positive normal inputs only for log2; exp2 results are
-// held at 2^-125 and above. Each is within a few float roundings of the exact value.
+// over a block of levels vectorises. log2 takes positive normal numbers; exp2 takes y up to
+// 127 and holds its result at 2^-125 and above. Each is within a few float roundings of the
+// exact value.
 namespace GainMath
 {
 inline std::int32_t bitsOf (float x) noexcept
@@ -57,7 +58,6 @@ inline float log2 (float x) noexcept
 inline float exp2 (float y) noexcept
 {
     y = y > -125.0f ? y : -125.0f;
-    y = y < 125.0f ? y : 125.0f;
 
     // Adding 1.5 * 2^23 rounds y to an integer (to nearest) and leaves it in the low mantissa bits.
     constexpr auto roundingShift = 12582912.0f;

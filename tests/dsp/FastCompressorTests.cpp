@@ -71,8 +71,8 @@ double largestRelativeError (const Settings& settings, bool sine, int channels, 
             for (int i = 0; i < n; ++i)
             {
                 const auto t = static_cast<double> (a.getSample (ch, i)), o = static_cast<double> (b.getSample (ch, i));
-                const auto error = std::abs (o - t);
-                worst = juce::jmax (worst, t == 0.0 ? (error > 0.0 ? HUGE_VAL : 0.0) : error / std::abs (t));
+                const auto error = std::abs (o - t), magnitude = std::abs (t);
+                worst = juce::jmax (worst, magnitude > 0.0 ? error / magnitude : (error > 0.0 ? HUGE_VAL : 0.0));
             }
 
         position += n;
