@@ -12,8 +12,8 @@
 //
 // Latency: getLatencyInSamples() base-rate samples (fractional, about 4.43), the same value
 // as the framework's. prepare() allocates and runs on the preparing thread; everything else is
-// for the audio thread and allocation-free. Channels beyond those passed to processUp() are
-// fed silence; each channel's filters never see another channel's samples.
+// for the audio thread and allocation-free. Each channel has its own filter states in its own
+// lane; lanes beyond the channels passed to a call are fed silence by that call.
 //
 // Typical block:
 //     auto up = oversampler.processUp (in, 2, n);            // 2 channels x 4n samples
