@@ -1,7 +1,11 @@
 // Cost of the sound: processBlock in every configuration, and the saturation engine alone.
 // 48 kHz stereo, 512-sample blocks. "s_per_frame" is CPU time per stereo sample frame (n = ns);
 // "realtime_x" is seconds of audio processed per second of CPU.
+#include "dsp/FastCompressor.h"
+#include "dsp/PolyphaseOversampler.h"
 #include "dsp/SaturationEngine.h"
+#include "dsp/StereoBiquad.h"
+#include "dsp/StereoSvf.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -88,7 +92,125 @@ void saturationBenchmark (benchmark::State& state)
     state.SetLabel ("curve " + std::to_string (curve) + (oversampled ? " 4x" : " 1x"));
     reportPerFrame (state);
 }
+// Components side by side with the framework parts they reproduce. Argument 0 runs the
+// framework's part, 1 ours; both see the same noise, stereo unless a channel count is given.
+void oversamplerBenchmark (benchmark::State& state)
+{
+    const auto ours = state.range (0) != 0;
+    const auto channels = static_cast<int> (state.range (1));
+
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    fillWithNoise (buffer);
+
+    juce::dsp::Oversampling<float> framework (static_cast<size_t> (channels), 2,
+                                              juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    framework.initProcessing (blockSize);
+    PolyphaseOversampler oversampler;
+    oversampler.prepare (channels, blockSize);
+
+    for (auto _ : state)
+    {
+        if (ours)
+        {
+            oversampler.processUp (buffer.getArrayOfReadPointers(), channels, blockSize);
+            oversampler.processDown (buffer.getArrayOfWritePointers(), channels, blockSize);
+        }
+        else
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            framework.processSamplesUp (block);
+            framework.processSamplesDown (block);
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel (std::string (ours ? "PolyphaseOversampler" : "juce::dsp::Oversampling") + " up+down, "
+                    + std::to_string (channels) + " ch");
+    reportPerFrame (state);
+}
+
+// Ours or the framework's, on the same stereo noise block, refreshed from a copy each time.
+template <typename Process>
+void stereoComponentBenchmark (benchmark::State& state, const std::string& label, Process&& process)
+{
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (source);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        process (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel (label);
+    reportPerFrame (state);
+}
+
+void svfBenchmark (benchmark::State& state)
+{
+    juce::dsp::StateVariableTPTFilter<float> framework;
+    framework.prepare ({ sampleRate, blockSize, 2 });
+    framework.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    framework.setCutoffFrequency (5.0f);
+    StereoSvf ours;
+    ours.prepare (sampleRate);
+    ours.setType (StereoSvf::Type::highpass);
+    ours.setCutoffFrequency (5.0f);
+
+    if (state.range (0) != 0)
+        stereoComponentBenchmark (state, "StereoSvf high-pass", [&] (auto& block) { ours.process (block); });
+    else
+        stereoComponentBenchmark (state, "juce::dsp::StateVariableTPTFilter high-pass", [&] (auto& block)
+                                  { framework.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+}
+
+void biquadBenchmark (benchmark::State& state)
+{
+    const auto coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (sampleRate, 200.0f, 0.707f, 1.5f);
+    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> framework;
+    framework.prepare ({ sampleRate, blockSize, 2 });
+    *framework.state = juce::dsp::IIR::Coefficients<float> (coefficients);
+    StereoBiquad ours;
+    ours.setCoefficients (coefficients);
+
+    if (state.range (0) != 0)
+        stereoComponentBenchmark (state, "StereoBiquad low shelf", [&] (auto& block) { ours.process (block); });
+    else
+        stereoComponentBenchmark (state, "juce::dsp::IIR::Filter x2 low shelf", [&] (auto& block)
+                                  { framework.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+}
+
+// Cola's compressor at full fizz: on this noise most samples are above the threshold.
+void compressorBenchmark (benchmark::State& state)
+{
+    juce::dsp::Compressor<float> framework;
+    framework.prepare ({ sampleRate, blockSize, 2 });
+    FastCompressor ours;
+    ours.prepare (sampleRate, blockSize);
+
+    const auto setUp = [] (auto& compressor)
+    {
+        compressor.setThreshold (-30.0f);
+        compressor.setRatio (6.0f);
+        compressor.setAttack (10.0f);
+        compressor.setRelease (100.0f);
+    };
+    setUp (framework);
+    setUp (ours);
+
+    if (state.range (0) != 0)
+        stereoComponentBenchmark (state, "FastCompressor", [&] (auto& block) { ours.process (block); });
+    else
+        stereoComponentBenchmark (state, "juce::dsp::Compressor", [&] (auto& block)
+                                  { framework.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+}
 } // namespace
 
+BENCHMARK (oversamplerBenchmark)->ArgsProduct ({ { 0, 1 }, { 2, 4 } });
+BENCHMARK (svfBenchmark)->Arg (0)->Arg (1);
+BENCHMARK (biquadBenchmark)->Arg (0)->Arg (1);
+BENCHMARK (compressorBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (processBlockBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 }, { 1, 0 } });
 BENCHMARK (saturationBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 7 }, { 0, 1 } });

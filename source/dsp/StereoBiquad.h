@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// The second-order transposed-direct-form-II section of juce::dsp::IIR::Filter<float> (same
+// operations in the same order, same flush of tiny states after each block), both channels'
+// recursions in one loop so that they overlap. Output is bit-identical per channel to a
+// framework filter (or a ProcessorDuplicator of them) holding the same coefficients.
+//
+// No latency. Coefficients may change between blocks; the history is kept. Audio thread,
+// allocation-free.
+class StereoBiquad
+{
+public:
+    static constexpr int maxChannels = 2;
+
+    void reset() noexcept;
+
+    // b0, b1, b2, a0, a1, a2, as the framework's ArrayCoefficients<float>::make* functions return
+    // them; divided by a0 the way the framework's coefficient objects do it. Starts as a pass.
+    void setCoefficients (const std::array<float, 6>& coefficients) noexcept;
+
+    // Filters numSamples samples of 1 or 2 channels in place.
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+    void process (juce::dsp::AudioBlock<float>& block) noexcept;
+
+private:
+    template <int Channels> void run (float* const* channels, int numSamples) noexcept;
+
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float state1[maxChannels] {}, state2[maxChannels] {};
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+// The topology-preserving state-variable filter of juce::dsp::StateVariableTPTFilter<float>
+// (same coefficient formulas, same operations in the same order, same flush of tiny states
+// after each block), with both channels' recursions in one loop so that they overlap.
+// Output is bit-identical to the framework's filter per channel.
+//
+// Cutoff in Hz (0 < fc < fs / 2), resonance > 0 (1/sqrt(2) is a plain 12 dB/octave response).
+// No latency. prepare() on the preparing thread; setters and process() on the audio thread,
+// allocation-free.
+class StereoSvf
+{
+public:
+    enum class Type { lowpass, bandpass, highpass };
+    static constexpr int maxChannels = 2;
+
+    StereoSvf() noexcept { update(); }
+
+    void prepare (double newSampleRate) noexcept;
+    void reset() noexcept;
+
+    void setType (Type newType) noexcept { type = newType; }
+    void setCutoffFrequency (float hz) noexcept;
+    void setResonance (float newResonance) noexcept;
+
+    Type getType() const noexcept { return type; }
+    float getCutoffFrequency() const noexcept { return cutoff; }
+    float getResonance() const noexcept { return resonance; }
+
+    // Integrator states of one channel, as the framework names them.
+    void setState (int channel, float s1, float s2) noexcept;
+
+    // The steady state under a constant input dc (s1 = 0, s2 = dc): from there a high-pass or
+    // band-pass outputs exactly 0 for that constant and a low-pass exactly dc, with no
+    // start-up transient. dc holds one value per channel.
+    void settleToDc (const float* dc, int numChannels) noexcept;
+
+    // Filters numSamples samples of 1 or 2 channels in place.
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+    void process (juce::dsp::AudioBlock<float>& block) noexcept;
+
+private:
+    void update() noexcept;
+    template <Type FilterType, int Channels> void run (float* const* channels, int numSamples) noexcept;
+
+    float g = 0.0f, h = 0.0f, R2 = 0.0f;
+    float s1[maxChannels] {}, s2[maxChannels] {};
+    double sampleRate = 44100.0;
+    Type type = Type::lowpass;
+    float cutoff = 1000.0f;
+    float resonance = static_cast<float> (1.0 / std::sqrt (2.0));
+};
