@@ -3,6 +3,10 @@
 //   effervo_agreement_tool timing INPUT.wav N           silent blocks the renderer runs first
 //                                                     and its tail in samples, for the host
 //   effervo_agreement_tool compare RENDERED HOSTED [--levels]
+//   effervo_agreement_tool generate-noise OUTPUT.wav    steady pink noise at -20 dBFS RMS
+//   effervo_agreement_tool matches-input INPUT HOSTED   a bypassed output is the input, in time
+//   effervo_agreement_tool level INPUT HOSTED GAIN_DB   the settled output level is the input's
+//                                                     plus the output gain
 // compare exits non-zero when the files differ by more than 1e-6 anywhere or, with --levels
 // (for random noise), when their levels or band spectra differ by more than stated below.
 
@@ -11,6 +15,7 @@
 #include "OfflineRenderer.h"
 #include "Spectrum.h"
 #include "processor/PluginProcessor.h"
+#include "../TestSignals.h"
 
 #include <iostream>
 
@@ -24,6 +29,8 @@ constexpr float sampleTolerance = 1.0e-6f;
 constexpr double levelToleranceDb = 0.5;
 constexpr double bandToleranceDb = 3.0;
 constexpr double quietBandDb = -90.0; // bands this quiet are noise floor in both
+// Steady noise through the level matching, settled after several of its 1.06 s time constants.
+constexpr double settledLevelToleranceDb = 0.5;
 
 int fail (const juce::String& message)
 {
@@ -108,6 +115,49 @@ int compareSamples (const AudioFileIO::Audio& rendered, const AudioFileIO::Audio
     return worst <= sampleTolerance ? 0 : fail ("outputs differ by more than 1e-6");
 }
 
+double levelDb (const juce::AudioBuffer<float>& audio, int start, int length)
+{
+    juce::AudioBuffer<float> part (audio.getNumChannels(), length);
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        part.copyFrom (channel, 0, audio, channel, start, length);
+    return levelDb (part);
+}
+
+// With bypass on the host must hear the input exactly, moved by nothing once it has trimmed the
+// latency the plug-in reports.
+int matchesInput (const AudioFileIO::Audio& input, const AudioFileIO::Audio& hosted)
+{
+    float worst = 0.0f;
+    for (int channel = 0; channel < input.samples.getNumChannels(); ++channel)
+        for (int i = 0; i < input.samples.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (input.samples.getSample (channel, i) - hosted.samples.getSample (channel, i)));
+
+    std::cout << "largest difference from the input " << worst << "\n";
+    return worst <= sampleTolerance ? 0 : fail ("the bypassed output is not the input in time");
+}
+
+int settledLevel (const AudioFileIO::Audio& input, const AudioFileIO::Audio& hosted, double gainDb)
+{
+    const auto length = input.samples.getNumSamples() / 4;
+    const auto start = input.samples.getNumSamples() - length;
+    const auto difference = levelDb (hosted.samples, start, length) - levelDb (input.samples, start, length);
+    std::cout << "output level minus input level " << difference << " dB\n";
+    return std::abs (difference - gainDb) <= settledLevelToleranceDb ? 0 : fail ("the level matching does not hold");
+}
+
+int compareWithInput (const juce::StringArray& args)
+{
+    AudioFileIO::Audio input, hosted;
+
+    if (! load (args[1], input) || ! load (args[2], hosted))
+        return fail ("cannot read " + args[1] + " or " + args[2]);
+
+    if (hosted.samples.getNumSamples() < input.samples.getNumSamples())
+        return fail ("the hosted output is shorter than the input");
+
+    return args[0] == "level" ? settledLevel (input, hosted, args[3].getDoubleValue()) : matchesInput (input, hosted);
+}
+
 int compare (const juce::StringArray& args)
 {
     AudioFileIO::Audio rendered, hosted;
@@ -157,8 +207,22 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (args.size() == 2 && args[0] == "generate-noise")
+    {
+        const auto noise = TestSignals::pinkNoise (0.1f, juce::roundToInt (8.0 * testRate), 3, testRate);
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        const auto result = AudioFileIO::write (file, noise, 0, noise.getNumSamples(), testRate, AudioFileIO::Type::wav, 32);
+        return result.wasOk() ? 0 : fail (result.getErrorMessage());
+    }
+
     if ((args.size() == 3 || args.size() == 4) && args[0] == "compare")
         return compare (args);
 
-    return fail ("usage: generate OUTPUT | timing INPUT BLOCKSIZE | compare RENDERED HOSTED [--levels]");
+    if ((args.size() == 3 && args[0] == "matches-input") || (args.size() == 4 && args[0] == "level"))
+        return compareWithInput (args);
+
+    return fail ("usage: generate OUTPUT | generate-noise OUTPUT | timing INPUT BLOCKSIZE"
+                 " | compare RENDERED HOSTED [--levels] | matches-input INPUT HOSTED | level INPUT HOSTED GAIN_DB");
 }
