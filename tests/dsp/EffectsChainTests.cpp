@@ -275,3 +275,26 @@ TEST (EffectsChain, SilenceFromTheStartLeavesLevelMatchingReadyForSound)
     const auto levelDb = 20.0 * std::log10 (rms (buffer, 24000, 48000) / (0.01 / std::sqrt (2.0)));
     EXPECT_NEAR (levelDb, 0.0, 4.0);
 }
+
+TEST (EffectsChain, AParameterThatArrivesNonFiniteActsAsItsDefault)
+{
+    // A host's automation or a broken state can hand the parameters NaN or infinity; the chain
+    // must sound exactly as with the defaults, not go silent or stick at full scale.
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        Host defaults ({}), broken ({});
+        // Some parameter classes let it through setValue, others not; the raw values are what
+        // the audio thread reads, so they get it directly too.
+        for (auto* parameter : broken.processor.getParameters())
+            parameter->setValue (bad);
+        for (const auto* id : { "fizzAmount", "carbonated", "flavorType", "outputGain", "bypass", "qualityMode" })
+            broken.processor.apvts.getRawParameterValue (id)->store (bad);
+        broken.processor.prepareToPlay (48000.0, 512);
+
+        auto expected = sine (440.0, 0.3f, 24000), buffer = expected;
+        defaults.run (expected);
+        broken.run (buffer);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_EQ (buffer.getSample (0, i), expected.getSample (0, i)) << bad << ", sample " << i;
+    }
+}
