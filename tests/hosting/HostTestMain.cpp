@@ -1,4 +1,5 @@
 #include "HostedRender.h"
+#include "PeerBenchmark.h"
 
 #include <juce_events/juce_events.h>
 
@@ -20,6 +21,9 @@ int main (int argc, char** argv)
 
     if (HostedRender::isRequested (argc, argv))
         return HostedRender::run (argc, argv);
+
+    if (PeerBenchmark::isRequested (argc, argv))
+        return PeerBenchmark::run (argc, argv);
 
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
