@@ -210,6 +210,7 @@ void FlavourPicture::drawWaveforms (juce::Graphics& g, const std::vector<Trace>&
 
         g.setColour (Palette::dimText);
         g.drawText (traces[i].label, lane.reduced (6, 2), juce::Justification::topLeft);
+        g.drawText (traces[i].caption, lane.reduced (6, 2).withTrimmedTop (16), juce::Justification::topLeft);
     }
 }
 

@@ -1,5 +1,5 @@
 #include "AudioFileIO.h"
-#include "FlacCodec.h"
+#include "FlacDecoder.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
