@@ -3,6 +3,7 @@
 #include "BatchProgress.h"
 #include "FileRender.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 

@@ -121,7 +121,7 @@ double FileRender::getInputSeconds() const
     return reader.getSampleRate() > 0.0 ? (double) reader.getLengthHint() / reader.getSampleRate() : 0.0;
 }
 
-juce::Result FileRender::openOutput()
+juce::Result FileRender::openOutput (int tailSamples)
 {
     const auto folder = job.output.getParentDirectory();
 
@@ -129,22 +129,21 @@ juce::Result FileRender::openOutput()
     if (job.createOutputFolder && folder.createDirectory().failed() && ! folder.isDirectory())
         return juce::Result::fail ("cannot create the output folder " + quoted (folder));
 
-    ZuvoFilterAudioProcessor reference;
-    const auto tail = options.compensateLatency ? juce::roundToInt (reference.getTailLengthSeconds() * reader.getSampleRate()) : 0;
     writer = std::make_unique<AudioFileWriter> (job.output);
     auto result = writer->open (reader.getType(), reader.getSampleRate(), reader.getNumChannels(), options.bitDepth,
-                                reader.getLengthHint() + tail);
+                                reader.getLengthHint() + tailSamples);
     return result.wasOk() ? result : juce::Result::fail ("OUTPUT " + quoted (job.output) + ": " + result.getErrorMessage());
 }
 
 juce::Result FileRender::run (const OfflineRenderer::Progress& progress)
 {
-    auto result = openOutput();
+    ZuvoFilterAudioProcessor processor;
+    const auto tail = options.compensateLatency ? juce::roundToInt (processor.getTailLengthSeconds() * reader.getSampleRate()) : 0;
+    auto result = openOutput (tail);
 
     if (result.failed())
         return result;
 
-    ZuvoFilterAudioProcessor processor;
     OfflineRenderer renderer (processor, { options.blockSize, options.compensateLatency, options.parameters });
     const auto measured = options.report != RenderOptions::Report::none;
     std::optional<LoudnessMeter> inputMeter, outputMeter;

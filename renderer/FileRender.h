@@ -44,7 +44,7 @@ public:
 
 private:
     juce::Result checkOutput() const;
-    juce::Result openOutput();
+    juce::Result openOutput (int tailSamples);
 
     Job job;
     const RenderOptions& options;
