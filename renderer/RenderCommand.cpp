@@ -62,7 +62,7 @@ RenderCommand::Plan RenderCommand::plan (const RenderOptions& options) const
 
     if (options.outputFolder.existsAsFile())
     {
-        result.problems.add ("OUTDIR " + FileRender::quoted (options.outputFolder) + " is a file");
+        result.problems.push_back ({ {}, options.outputFolder, "OUTDIR " + FileRender::quoted (options.outputFolder) + " is a file" });
         return result;
     }
 
@@ -73,7 +73,8 @@ RenderCommand::Plan RenderCommand::plan (const RenderOptions& options) const
         const auto files = input.isDirectory() ? audioFilesIn (input) : juce::Array<juce::File> { input };
 
         if (files.isEmpty())
-            result.problems.add ("INPUT folder " + FileRender::quoted (input) + " holds no WAV, AIFF or FLAC file");
+            result.problems.push_back ({ input, options.outputFolder,
+                                         "INPUT folder " + FileRender::quoted (input) + " holds no WAV, AIFF or FLAC file" });
 
         for (const auto& file : files)
         {
@@ -81,8 +82,8 @@ RenderCommand::Plan RenderCommand::plan (const RenderOptions& options) const
 
             // Two inputs of one name would overwrite each other's output.
             if (outputNames.contains (output.getFullPathName()))
-                result.problems.add ("INPUT " + FileRender::quoted (file) + " has the same name as an earlier input; its OUTPUT "
-                                     + FileRender::quoted (output) + " is taken");
+                result.problems.push_back ({ file, output, "INPUT " + FileRender::quoted (file) + " has the same name as an earlier input; its OUTPUT "
+                                                               + FileRender::quoted (output) + " is taken" });
             else
                 result.jobs.push_back ({ file, output, true });
 
@@ -99,7 +100,11 @@ int RenderCommand::renderFiles (const RenderOptions& options)
     BatchProgress progress (err, showProgress, (int) planned.jobs.size());
 
     for (const auto& problem : planned.problems)
-        progress.message (errorPrefix + problem);
+    {
+        const auto result = juce::Result::fail (problem.message);
+        progress.message (errorPrefix + problem.message);
+        report (options, { problem.input, problem.output, false }, nullptr, result);
+    }
 
     BatchRenderer batch (options, progress,
                          [this, &options, &progress] (int, const FileRender& render, const juce::Result& result)
@@ -107,12 +112,12 @@ int RenderCommand::renderFiles (const RenderOptions& options)
                              if (result.failed())
                                  progress.message (errorPrefix + result.getErrorMessage());
 
-                             report (options, render, result);
+                             report (options, render.getJob(), &render, result);
                          });
 
     const auto workers = options.jobs > 0 ? options.jobs : BatchRenderer::defaultWorkers();
-    const auto failed = batch.run (planned.jobs, workers) + planned.problems.size();
-    const auto total = (int) planned.jobs.size() + planned.problems.size();
+    const auto failed = batch.run (planned.jobs, workers) + (int) planned.problems.size();
+    const auto total = (int) (planned.jobs.size() + planned.problems.size());
 
     if (failed > 0 && total > 1)
         progress.message ("effervo-render: " + juce::String (failed) + " of " + juce::String (total) + " files failed");
@@ -120,16 +125,18 @@ int RenderCommand::renderFiles (const RenderOptions& options)
     return failed == 0 ? exitOk : exitFailed;
 }
 
-void RenderCommand::report (const RenderOptions& options, const FileRender& render, const juce::Result& result)
+// render is null for an input that never got as far as a render of its own.
+void RenderCommand::report (const RenderOptions& options, const FileRender::Job& job, const FileRender* render,
+                            const juce::Result& result)
 {
-    const auto& job = render.getJob();
+    const auto* loudness = render != nullptr && render->getLoudness() ? &*render->getLoudness() : nullptr;
 
     if (options.report == RenderOptions::Report::json && result.failed())
         out << LoudnessReport::jsonError (job.input, job.output, result.getErrorMessage());
-    else if (options.report == RenderOptions::Report::json && render.getLoudness())
-        out << LoudnessReport::json (job.input, job.output, render.getLoudness()->input, render.getLoudness()->output);
-    else if (options.report == RenderOptions::Report::text && render.getLoudness())
-        out << LoudnessReport::text (job.input, job.output, render.getLoudness()->input, render.getLoudness()->output);
+    else if (options.report == RenderOptions::Report::json && loudness != nullptr)
+        out << LoudnessReport::json (job.input, job.output, loudness->input, loudness->output);
+    else if (options.report == RenderOptions::Report::text && loudness != nullptr)
+        out << LoudnessReport::text (job.input, job.output, loudness->input, loudness->output);
 
     out << std::flush;
 }

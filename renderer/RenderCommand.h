@@ -22,16 +22,22 @@ public:
     static juce::String version() { return EFFERVO_VERSION_STRING; }
 
 private:
+    struct Problem
+    {
+        juce::File input, output;
+        juce::String message;
+    };
+
     struct Plan
     {
         std::vector<FileRender::Job> jobs;
-        juce::StringArray problems; // inputs that name no file to render
+        std::vector<Problem> problems; // inputs that give no file to render
     };
 
     int renderFiles (const RenderOptions& options);
     int renderDemo (const RenderOptions& options);
     Plan plan (const RenderOptions& options) const;
-    void report (const RenderOptions& options, const FileRender& render, const juce::Result& result);
+    void report (const RenderOptions& options, const FileRender::Job& job, const FileRender* render, const juce::Result& result);
     int fail (const juce::String& message, int code = exitFailed);
 
     std::ostream& out;

@@ -292,3 +292,35 @@ TEST_F (RenderCommandTest, OnATerminalEveryFileOfABatchShows)
                        "[3/3] three.wav [##############################] 100 %" })
         EXPECT_TRUE (juce::String (terminal.str()).contains (line)) << terminal.str();
 }
+
+// Scripts read the JSON report line by line: one object per file, a failed one with its error.
+TEST_F (RenderCommandTest, InJsonEveryFileOfABatchGetsOneObject)
+{
+    for (auto name : { "folder", "other" })
+        folder().getChildFile (name).createDirectory();
+
+    for (auto name : { "a.wav", "other/a.wav", "folder/c.wav" })
+        TestAudio::writeWav (folder().getChildFile (name), TestAudio::sines (2, 4800, 48000.0), 48000.0, 16);
+
+    folder().getChildFile ("bad.wav").replaceWithText ("not audio");
+
+    EXPECT_EQ (run ({ "--report", "json", "-o", "out", "a.wav", "bad.wav", "other/a.wav", "folder" }), RenderCommand::exitFailed);
+
+    juce::StringArray lines;
+    lines.addLines (juce::String (out.str()).trimEnd());
+    std::map<juce::String, juce::var> byInput;
+
+    for (const auto& line : lines)
+    {
+        const auto object = juce::JSON::parse (line);
+        ASSERT_TRUE (object.isObject()) << line;
+        byInput[juce::File (object["input"].toString()).getRelativePathFrom (folder())] = object;
+    }
+
+    ASSERT_EQ (lines.size(), 4) << out.str();
+    ASSERT_EQ (byInput.size(), 4u) << out.str();
+    EXPECT_TRUE (byInput["a.wav"]["outputLoudness"].isObject());
+    EXPECT_TRUE (byInput["folder/c.wav"]["difference"].isObject());
+    EXPECT_TRUE (byInput["bad.wav"]["error"].toString().contains ("is not a WAV")) << out.str();
+    EXPECT_TRUE (byInput["other/a.wav"]["error"].toString().contains ("same name")) << out.str();
+}
