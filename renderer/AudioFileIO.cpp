@@ -1,79 +1,46 @@
 #include "AudioFileIO.h"
 
-#include "FlacCodec.h"
-
-namespace
-{
-std::unique_ptr<juce::AudioFormat> makeJuceFormat (AudioFileIO::Type type)
-{
-    if (type == AudioFileIO::Type::aiff)
-        return std::make_unique<juce::AiffAudioFormat>();
-
-    return std::make_unique<juce::WavAudioFormat>();
-}
-} // namespace
+#include "AudioFileReader.h"
+#include "AudioFileWriter.h"
 
 juce::Result AudioFileIO::read (const juce::File& file, Audio& audio)
 {
-    if (! file.existsAsFile())
-        return juce::Result::fail (file.isDirectory() ? "is a folder, not an audio file" : "no such file");
-
-    if (! juce::FileInputStream (file).openedOk())
-        return juce::Result::fail ("cannot be read (permission denied?)");
-
-    const auto isFlac = FlacCodec::hasFlacSignature (file);
-    auto result = isFlac ? FlacCodec::read (file, audio.samples, audio.sampleRate) : readWithJuce (file, audio);
-
-    if (isFlac)
-        audio.type = Type::flac;
+    AudioFileReader reader;
+    auto result = reader.open (file);
 
     if (result.failed())
         return result;
 
-    if (audio.samples.getNumChannels() < 1 || audio.samples.getNumChannels() > 2)
-        return juce::Result::fail ("has " + juce::String (audio.samples.getNumChannels())
-                                   + " channels; only mono and stereo are supported");
+    if (reader.getLengthHint() > std::numeric_limits<int>::max() / 2)
+        return juce::Result::fail ("is too long to hold in memory");
 
-    if (audio.sampleRate < minSampleRate || audio.sampleRate > maxSampleRate)
-        return juce::Result::fail ("has a sample rate of " + juce::String (audio.sampleRate, 0)
-                                   + " Hz; 22050 to 192000 Hz are supported");
+    audio.type = reader.getType();
+    audio.sampleRate = reader.getSampleRate();
 
-    return juce::Result::ok();
-}
+    // A FLAC stream need not state its length: read until it ends.
+    constexpr int chunk = 65536;
+    juce::AudioBuffer<float> block (reader.getNumChannels(), chunk);
+    audio.samples.setSize (reader.getNumChannels(), (int) reader.getLengthHint());
+    int length = 0, numRead = chunk;
 
-juce::Result AudioFileIO::readWithJuce (const juce::File& file, Audio& audio)
-{
-    const Type types[] = { Type::wav, Type::aiff };
-
-    for (auto type : types)
+    while (numRead == chunk)
     {
-        auto format = makeJuceFormat (type);
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            format->createReaderFor (new juce::FileInputStream (file), true));
+        result = reader.read (block, chunk, numRead);
 
-        if (reader == nullptr)
-            continue;
+        if (result.failed())
+            return result;
 
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-        {
-            audio.samples.setSize ((int) reader->numChannels, 0);
-            return juce::Result::ok();
-        }
+        if (length + numRead > audio.samples.getNumSamples())
+            audio.samples.setSize (audio.samples.getNumChannels(), length + numRead, true);
 
-        if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-            return juce::Result::fail ("is too long to render in one go");
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            audio.samples.copyFrom (channel, length, block, channel, 0, numRead);
 
-        audio.type = type;
-        audio.sampleRate = reader->sampleRate;
-        audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-
-        if (! reader->read (&audio.samples, 0, (int) reader->lengthInSamples, 0, true, true))
-            return juce::Result::fail ("is damaged: its samples cannot be read");
-
-        return juce::Result::ok();
+        length += numRead;
     }
 
-    return juce::Result::fail ("is not a WAV, AIFF or FLAC file this program can read");
+    audio.samples.setSize (audio.samples.getNumChannels(), length, true);
+    return juce::Result::ok();
 }
 
 bool AudioFileIO::typeForExtension (const juce::File& file, Type& type)
@@ -115,46 +82,11 @@ juce::Result AudioFileIO::checkCanWrite (Type type, int bitDepth)
 juce::Result AudioFileIO::write (const juce::File& file, const juce::AudioBuffer<float>& samples, int startSample,
                                  int numSamples, double sampleRate, Type type, int bitDepth)
 {
-    auto result = checkCanWrite (type, bitDepth);
+    AudioFileWriter writer (file);
+    auto result = writer.open (type, sampleRate, samples.getNumChannels(), bitDepth, numSamples);
 
-    if (result.failed())
-        return result;
+    if (result.wasOk())
+        result = writer.write (samples, startSample, numSamples);
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    result = writeToFile (temporary.getFile(), samples, startSample, numSamples, sampleRate, type, bitDepth);
-
-    if (result.failed())
-        return result;
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot move the finished file into place");
-
-    return juce::Result::ok();
-}
-
-juce::Result AudioFileIO::writeToFile (const juce::File& file, const juce::AudioBuffer<float>& samples, int startSample,
-                                       int numSamples, double sampleRate, Type type, int bitDepth)
-{
-    if (type == Type::flac)
-        return FlacCodec::write (file, samples, startSample, numSamples, sampleRate, bitDepth);
-
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-    if (! stream->openedOk())
-        return juce::Result::fail ("cannot create a file in that folder");
-
-    auto format = makeJuceFormat (type);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), sampleRate, (unsigned) samples.getNumChannels(), bitDepth, {}, 0));
-
-    if (writer == nullptr)
-        return juce::Result::fail ("cannot write " + nameOf (type) + " at this sample rate and bit depth");
-
-    stream.release(); // the writer owns it now
-
-    if (! writer->writeFromAudioSampleBuffer (samples, startSample, numSamples))
-        return juce::Result::fail ("writing the audio failed (disk full?)");
-
-    writer.reset();
-    return juce::Result::ok();
+    return result.wasOk() ? writer.commit() : result;
 }

@@ -2,8 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// Reading and writing the renderer's audio files. Writes go to a temporary file beside the
-// target, renamed over it only once complete, so a failed run never leaves a damaged file.
+// The renderer's audio files as a whole, for audio short enough to hold in memory (the demo,
+// tests). Long files stream through AudioFileReader and AudioFileWriter instead, which these
+// use: writes go to a temporary file beside the target, renamed over it only once complete.
 class AudioFileIO
 {
 public:
@@ -38,9 +39,4 @@ public:
 
     static juce::Result write (const juce::File& file, const juce::AudioBuffer<float>& samples, int startSample,
                                int numSamples, double sampleRate, Type type, int bitDepth);
-
-private:
-    static juce::Result readWithJuce (const juce::File& file, Audio& audio);
-    static juce::Result writeToFile (const juce::File& file, const juce::AudioBuffer<float>& samples, int startSample,
-                                     int numSamples, double sampleRate, Type type, int bitDepth);
 };

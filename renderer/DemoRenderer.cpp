@@ -3,6 +3,8 @@
 #include "AudioFileIO.h"
 #include "DemoPhrase.h"
 #include "FlavourPicture.h"
+#include "LoudnessMeter.h"
+#include "LoudnessReport.h"
 #include "OfflineRenderer.h"
 #include "ParameterOption.h"
 #include "ProgressBar.h"
@@ -118,7 +120,8 @@ juce::Result DemoRenderer::renderFlavour (int flavour, const juce::AudioBuffer<f
 {
     const auto name = flavourNames()[flavour];
     std::vector<juce::AudioBuffer<float>> outputs;
-    std::vector<FlavourPicture::Trace> traces { { "Input", &phrase } };
+    const auto inputLoudness = LoudnessMeter::measure (phrase, sampleRate);
+    std::vector<FlavourPicture::Trace> traces { { "Input", &phrase, LoudnessReport::caption (inputLoudness) } };
     outputs.reserve (2);
 
     for (const auto& variant : variants())
@@ -145,7 +148,8 @@ juce::Result DemoRenderer::renderFlavour (int flavour, const juce::AudioBuffer<f
         if (result.failed())
             return juce::Result::fail (file.getFullPathName() + ": " + result.getErrorMessage());
 
-        traces.push_back ({ variant.carbonated ? "Carbonated on" : "Carbonated off", &outputs.back() });
+        traces.push_back ({ variant.carbonated ? "Carbonated on" : "Carbonated off", &outputs.back(),
+                            LoudnessReport::caption (LoudnessMeter::measure (outputs.back(), sampleRate), &inputLoudness) });
     }
 
     const auto picture = FlavourPicture::draw ("Effervo: " + name, settingsText(), traces, sampleRate,

@@ -143,15 +143,19 @@ void FlavourPicture::drawSpectrum (juce::Graphics& g, const juce::AudioBuffer<fl
 void FlavourPicture::drawLegend (juce::Graphics& g, const std::vector<Trace>& traces, const Colours& colours)
 {
     const auto area = spectrumArea();
+    // Wide enough for a label and its loudness figures with their change.
+    const auto legendWidth = std::any_of (traces.begin(), traces.end(), [] (const Trace& t) { return t.caption.isNotEmpty(); }) ? 640 : 260;
     g.setFont (15.0f);
 
     for (size_t i = 0; i < traces.size(); ++i)
     {
-        const juce::Rectangle<int> row (area.getRight() - 260, area.getY() + 10 + 22 * (int) i, 250, 20);
+        const juce::Rectangle<int> row (area.getRight() - legendWidth, area.getY() + 10 + 22 * (int) i, legendWidth - 10, 20);
         g.setColour (traceColour (i, colours));
         g.fillRect (row.withWidth (22).withSizeKeepingCentre (22, 4));
         g.setColour (Palette::text);
-        g.drawText (traces[i].label, row.withTrimmedLeft (30), juce::Justification::centredLeft);
+        g.drawText (traces[i].label, row.withTrimmedLeft (30).withWidth (130), juce::Justification::centredLeft);
+        g.setColour (Palette::dimText);
+        g.drawText (traces[i].caption, row.withTrimmedLeft (165), juce::Justification::centredLeft);
     }
 }
 

@@ -12,6 +12,7 @@ public:
     {
         juce::String label;
         const juce::AudioBuffer<float>* audio = nullptr;
+        juce::String caption; // its loudness figures, under the label
     };
 
     // The flavour's own colours, as the plug-in's window shows it in the dark theme.

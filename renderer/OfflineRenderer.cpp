@@ -2,8 +2,6 @@
 
 #include "ParameterOption.h"
 
-#include <cstring>
-
 namespace
 {
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
@@ -15,6 +13,51 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
 
     return nullptr;
 }
+
+class BufferSource : public OfflineRenderer::Source
+{
+public:
+    explicit BufferSource (const juce::AudioBuffer<float>& bufferToRead) : buffer (bufferToRead) {}
+
+    int getNumChannels() const override { return buffer.getNumChannels(); }
+    juce::int64 getLengthHint() const override { return buffer.getNumSamples(); }
+
+    juce::Result read (juce::AudioBuffer<float>& destination, int numSamples, int& numRead) override
+    {
+        numRead = juce::jmin (numSamples, buffer.getNumSamples() - position);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            destination.copyFrom (channel, 0, buffer, channel, position, numRead);
+
+        position += numRead;
+        return juce::Result::ok();
+    }
+
+private:
+    const juce::AudioBuffer<float>& buffer;
+    int position = 0;
+};
+
+class BufferSink : public OfflineRenderer::Sink
+{
+public:
+    explicit BufferSink (juce::AudioBuffer<float>& bufferToFill) : buffer (bufferToFill) {}
+
+    juce::Result write (const juce::AudioBuffer<float>& samples, int startSample, int numSamples) override
+    {
+        jassert (position + numSamples <= buffer.getNumSamples());
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            buffer.copyFrom (channel, position, samples, channel, startSample, numSamples);
+
+        position += numSamples;
+        return juce::Result::ok();
+    }
+
+private:
+    juce::AudioBuffer<float>& buffer;
+    int position = 0;
+};
 } // namespace
 
 OfflineRenderer::OfflineRenderer (juce::AudioProcessor& processorToUse, Settings settingsToUse)
@@ -38,9 +81,27 @@ juce::Result OfflineRenderer::applyParameters (juce::AudioProcessor& processor, 
     return juce::Result::ok();
 }
 
+int OfflineRenderer::getChunkSize() const
+{
+    return settings.blockSize * juce::jmax (1, chunkTarget / settings.blockSize);
+}
+
 juce::AudioBuffer<float> OfflineRenderer::render (const juce::AudioBuffer<float>& input, double sampleRate, const Progress& progress)
 {
-    const auto numChannels = input.getNumChannels();
+    const auto tail = settings.compensateLatency ? juce::roundToInt (processor.getTailLengthSeconds() * sampleRate) : 0;
+    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples() + tail);
+    BufferSource source (input);
+    BufferSink sink (output);
+    const auto rendered = render (source, sampleRate, sink, progress);
+    jassertquiet (rendered.wasOk());
+    return output;
+}
+
+// The processor runs over the input, then silence for the latency and the tail, in blocks
+// counted from the first input sample; the first `latency` samples it gives are dropped.
+juce::Result OfflineRenderer::render (Source& source, double sampleRate, Sink& sink, const Progress& progress)
+{
+    const auto numChannels = source.getNumChannels();
     const auto applied = setLayout (numChannels) && applyParameters (processor, settings.parameters).wasOk();
     jassertquiet (applied);
 
@@ -49,24 +110,50 @@ juce::AudioBuffer<float> OfflineRenderer::render (const juce::AudioBuffer<float>
 
     compensatedLatency = settings.compensateLatency ? latencyToCompensate() : 0;
     const auto tail = settings.compensateLatency ? juce::roundToInt (processor.getTailLengthSeconds() * sampleRate) : 0;
-    const auto outputLength = input.getNumSamples() + tail;
+    const auto expectedTotal = (double) (compensatedLatency + source.getLengthHint() + tail);
 
-    juce::AudioBuffer<float> buffer (numChannels, compensatedLatency + outputLength);
-    buffer.clear();
+    juce::AudioBuffer<float> chunk (numChannels, getChunkSize());
+    juce::int64 inputLength = 0, processed = 0, toDrop = compensatedLatency;
+    bool inputEnded = false;
+    auto result = juce::Result::ok();
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        buffer.copyFrom (channel, 0, input, channel, 0, input.getNumSamples());
+    while (result.wasOk())
+    {
+        int numRead = 0;
 
-    processBlocks (buffer, progress);
+        if (! inputEnded)
+        {
+            result = source.read (chunk, chunk.getNumSamples(), numRead);
+            inputEnded = numRead < chunk.getNumSamples();
+            inputLength += numRead;
+        }
+
+        const auto remaining = inputEnded ? compensatedLatency + inputLength + tail - processed : (juce::int64) chunk.getNumSamples();
+        const auto length = (int) juce::jmin ((juce::int64) chunk.getNumSamples(), remaining);
+
+        if (result.failed() || length <= 0)
+            break;
+
+        chunk.clear (numRead, chunk.getNumSamples() - numRead);
+        processBlocks (chunk, length);
+        processed += length;
+
+        const auto dropped = (int) juce::jmin (toDrop, (juce::int64) length);
+        toDrop -= dropped;
+
+        if (length > dropped)
+            result = sink.write (chunk, dropped, length - dropped);
+
+        if (progress && expectedTotal > 0.0)
+            progress (juce::jmin (1.0, (double) processed / expectedTotal));
+    }
+
     processor.releaseResources();
 
-    // Trimmed in place: long files should not need a third copy in memory.
-    for (int channel = 0; channel < numChannels; ++channel)
-        std::memmove (buffer.getWritePointer (channel), buffer.getReadPointer (channel, compensatedLatency),
-                      sizeof (float) * (size_t) outputLength);
+    if (result.wasOk() && progress)
+        progress (1.0);
 
-    buffer.setSize (numChannels, outputLength, true, false, true);
-    return buffer;
+    return result;
 }
 
 bool OfflineRenderer::setLayout (int numChannels)
@@ -108,24 +195,15 @@ int OfflineRenderer::latencyToCompensate() const
     return juce::jmax (0, processor.getLatencySamples());
 }
 
-void OfflineRenderer::processBlocks (juce::AudioBuffer<float>& buffer, const Progress& progress)
+void OfflineRenderer::processBlocks (juce::AudioBuffer<float>& chunk, int length)
 {
     juce::MidiBuffer midi;
-    const auto total = buffer.getNumSamples();
-    const auto reportEvery = juce::jmax (1, 65536 / settings.blockSize);
-    int blockIndex = 0;
 
-    for (int start = 0; start < total; start += settings.blockSize, ++blockIndex)
+    for (int start = 0; start < length; start += settings.blockSize)
     {
-        const auto length = juce::jmin (settings.blockSize, total - start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), chunk.getNumChannels(), start,
+                                        juce::jmin (settings.blockSize, length - start));
         processor.processBlock (block, midi);
         midi.clear();
-
-        if (progress && blockIndex % reportEvery == 0)
-            progress ((double) (start + length) / total);
     }
-
-    if (progress)
-        progress (1.0);
 }

@@ -1,29 +1,26 @@
 #include "RenderCommand.h"
 
-#include "AudioFileIO.h"
+#include "BatchRenderer.h"
 #include "DemoRenderer.h"
-#include "OfflineRenderer.h"
-#include "ProgressBar.h"
+#include "LoudnessReport.h"
 #include "processor/PluginProcessor.h"
-
-#include <sys/stat.h>
 
 namespace
 {
-// The same file under another name (a symbolic or hard link) counts as the same file.
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    if (a == b)
-        return true;
+const juce::String errorPrefix = "effervo-render: error: ";
 
-    struct stat statA {}, statB {};
-    return stat (a.getFullPathName().toRawUTF8(), &statA) == 0 && stat (b.getFullPathName().toRawUTF8(), &statB) == 0
-           && statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
-}
-
-juce::String quoted (const juce::File& file)
+// A folder given as an input stands for the audio files directly in it, by name.
+juce::Array<juce::File> audioFilesIn (const juce::File& folder)
 {
-    return "\"" + file.getFullPathName() + "\"";
+    juce::Array<juce::File> files;
+    AudioFileIO::Type type;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (AudioFileIO::typeForExtension (entry.getFile(), type))
+            files.add (entry.getFile());
+
+    files.sort();
+    return files;
 }
 } // namespace
 
@@ -46,73 +43,102 @@ int RenderCommand::run (const juce::StringArray& arguments)
         case RenderOptions::Mode::help: out << RenderOptions::usage (reference.getParameters()); return exitOk;
         case RenderOptions::Mode::version: out << "effervo-render " << version() << "\n"; return exitOk;
         case RenderOptions::Mode::demo: return renderDemo (options);
-        case RenderOptions::Mode::renderFile: return renderFile (options);
+        case RenderOptions::Mode::renderFile:
+        case RenderOptions::Mode::renderBatch: return renderFiles (options);
     }
 
     return exitFailed;
 }
 
-juce::Result RenderCommand::checkOutput (const RenderOptions& options) const
+RenderCommand::Plan RenderCommand::plan (const RenderOptions& options) const
 {
-    const auto& output = options.output;
-    AudioFileIO::Type type;
+    Plan result;
 
-    if (isSameFile (options.input, output))
-        return juce::Result::fail ("OUTPUT " + quoted (output) + " is the input file; choose another name");
+    if (options.mode == RenderOptions::Mode::renderFile)
+    {
+        result.jobs.push_back ({ options.input, options.output, false });
+        return result;
+    }
 
-    if (! output.getParentDirectory().isDirectory())
-        return juce::Result::fail ("OUTPUT folder " + quoted (output.getParentDirectory()) + " does not exist");
+    if (options.outputFolder.existsAsFile())
+    {
+        result.problems.push_back ({ {}, options.outputFolder, "OUTDIR " + FileRender::quoted (options.outputFolder) + " is a file" });
+        return result;
+    }
 
-    if (output.isDirectory())
-        return juce::Result::fail ("OUTPUT " + quoted (output) + " is a folder");
+    juce::StringArray outputNames;
 
-    if (! AudioFileIO::typeForExtension (output, type))
-        return juce::Result::fail ("OUTPUT " + quoted (output) + " needs a .wav, .aiff or .flac extension");
+    for (const auto& input : options.inputs)
+    {
+        const auto files = input.isDirectory() ? audioFilesIn (input) : juce::Array<juce::File> { input };
 
-    if (output.exists() && ! options.force)
-        return juce::Result::fail ("OUTPUT " + quoted (output) + " exists; add --force to replace it");
+        if (files.isEmpty())
+            result.problems.push_back ({ input, options.outputFolder,
+                                         "INPUT folder " + FileRender::quoted (input) + " holds no WAV, AIFF or FLAC file" });
 
-    return juce::Result::ok();
+        for (const auto& file : files)
+        {
+            const auto output = options.outputFolder.getChildFile (file.getFileName());
+
+            // Two inputs of one name would overwrite each other's output.
+            if (outputNames.contains (output.getFullPathName()))
+                result.problems.push_back ({ file, output, "INPUT " + FileRender::quoted (file) + " has the same name as an earlier input; its OUTPUT "
+                                                               + FileRender::quoted (output) + " is taken" });
+            else
+                result.jobs.push_back ({ file, output, true });
+
+            outputNames.add (output.getFullPathName());
+        }
+    }
+
+    return result;
 }
 
-int RenderCommand::renderFile (const RenderOptions& options)
+int RenderCommand::renderFiles (const RenderOptions& options)
 {
-    auto checked = checkOutput (options);
+    const auto planned = plan (options);
+    BatchProgress progress (err, showProgress, (int) planned.jobs.size());
 
-    if (checked.failed())
-        return fail (checked.getErrorMessage());
+    for (const auto& problem : planned.problems)
+    {
+        const auto result = juce::Result::fail (problem.message);
+        progress.message (errorPrefix + problem.message);
+        report (options, { problem.input, problem.output, false }, nullptr, result);
+    }
 
-    AudioFileIO::Audio input;
-    auto result = AudioFileIO::read (options.input, input);
+    BatchRenderer batch (options, progress,
+                         [this, &options, &progress] (int, const FileRender& render, const juce::Result& result)
+                         {
+                             if (result.failed())
+                                 progress.message (errorPrefix + result.getErrorMessage());
 
-    if (result.failed())
-        return fail ("INPUT " + quoted (options.input) + " " + result.getErrorMessage());
+                             report (options, render.getJob(), &render, result);
+                         });
 
-    AudioFileIO::Type outputType;
-    AudioFileIO::typeForExtension (options.output, outputType);
+    const auto workers = options.jobs > 0 ? options.jobs : BatchRenderer::defaultWorkers();
+    const auto failed = batch.run (planned.jobs, workers) + (int) planned.problems.size();
+    const auto total = (int) (planned.jobs.size() + planned.problems.size());
 
-    if (outputType != input.type)
-        return fail ("INPUT is " + AudioFileIO::nameOf (input.type) + " but OUTPUT " + quoted (options.output)
-                     + " names " + AudioFileIO::nameOf (outputType) + "; the output keeps the input's format");
+    if (failed > 0 && total > 1)
+        progress.message ("effervo-render: " + juce::String (failed) + " of " + juce::String (total) + " files failed");
 
-    result = AudioFileIO::checkCanWrite (input.type, options.bitDepth);
+    return failed == 0 ? exitOk : exitFailed;
+}
 
-    if (result.failed())
-        return fail (result.getErrorMessage());
+// render is null for an input that never got as far as a render of its own.
+void RenderCommand::report (const RenderOptions& options, const FileRender::Job& job, const FileRender* render,
+                            const juce::Result& result)
+{
+    const auto* loudness = render != nullptr && render->getLoudness() ? &*render->getLoudness() : nullptr;
 
-    ZuvoFilterAudioProcessor processor;
-    OfflineRenderer renderer (processor, { options.blockSize, options.compensateLatency, options.parameters });
-    ProgressBar bar (err, showProgress, options.input.getFileName(), input.samples.getNumSamples() / input.sampleRate);
-    const auto rendered = renderer.render (input.samples, input.sampleRate, [&bar] (double done) { bar.update (done); });
-    bar.finish();
+    if (options.report == RenderOptions::Report::json && result.failed())
+        out << LoudnessReport::jsonError (job.input, job.output, result.getErrorMessage());
+    else if (options.report == RenderOptions::Report::json && loudness != nullptr)
+        out << LoudnessReport::json (job.input, job.output, loudness->input, loudness->output);
+    else if (options.report == RenderOptions::Report::text && loudness != nullptr)
+        out << LoudnessReport::text (job.input, job.output, loudness->input, loudness->output);
 
-    result = AudioFileIO::write (options.output, rendered, 0, rendered.getNumSamples(), input.sampleRate, input.type,
-                                 options.bitDepth);
-
-    if (result.failed())
-        return fail ("OUTPUT " + quoted (options.output) + ": " + result.getErrorMessage());
-
-    return exitOk;
+    out << std::flush;
 }
 
 int RenderCommand::renderDemo (const RenderOptions& options)
@@ -120,7 +146,7 @@ int RenderCommand::renderDemo (const RenderOptions& options)
     const auto& folder = options.demoFolder;
 
     if (folder.existsAsFile())
-        return fail ("demo folder " + quoted (folder) + " is a file");
+        return fail ("demo folder " + FileRender::quoted (folder) + " is a file");
 
     DemoRenderer demo (options, err, showProgress);
     const auto files = demo.plannedFiles();
@@ -128,10 +154,10 @@ int RenderCommand::renderDemo (const RenderOptions& options)
     if (! options.force)
         for (const auto& file : files)
             if (file.exists())
-                return fail (quoted (file) + " exists; add --force to replace the demo");
+                return fail (FileRender::quoted (file) + " exists; add --force to replace the demo");
 
     if (! folder.isDirectory() && folder.createDirectory().failed())
-        return fail ("cannot create the demo folder " + quoted (folder));
+        return fail ("cannot create the demo folder " + FileRender::quoted (folder));
 
     auto result = demo.run();
 
@@ -144,6 +170,6 @@ int RenderCommand::renderDemo (const RenderOptions& options)
 
 int RenderCommand::fail (const juce::String& message, int code)
 {
-    err << "effervo-render: error: " << message << "\n";
+    err << errorPrefix << message << "\n";
     return code;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileRender.h"
 #include "RenderOptions.h"
 
 #include <ostream>
@@ -11,7 +12,7 @@ class RenderCommand
 {
 public:
     static constexpr int exitOk = 0;
-    static constexpr int exitFailed = 1;
+    static constexpr int exitFailed = 1; // any file failed
     static constexpr int exitBadCommandLine = 2;
 
     RenderCommand (std::ostream& out, std::ostream& err, juce::File workingFolder, bool showProgress);
@@ -21,9 +22,22 @@ public:
     static juce::String version() { return EFFERVO_VERSION_STRING; }
 
 private:
-    int renderFile (const RenderOptions& options);
+    struct Problem
+    {
+        juce::File input, output;
+        juce::String message;
+    };
+
+    struct Plan
+    {
+        std::vector<FileRender::Job> jobs;
+        std::vector<Problem> problems; // inputs that give no file to render
+    };
+
+    int renderFiles (const RenderOptions& options);
     int renderDemo (const RenderOptions& options);
-    juce::Result checkOutput (const RenderOptions& options) const;
+    Plan plan (const RenderOptions& options) const;
+    void report (const RenderOptions& options, const FileRender::Job& job, const FileRender* render, const juce::Result& result);
     int fail (const juce::String& message, int code = exitFailed);
 
     std::ostream& out;

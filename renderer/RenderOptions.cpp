@@ -29,18 +29,31 @@ juce::Result parseBitDepth (const juce::String& text, int& bitDepth)
     return juce::Result::ok();
 }
 
-juce::Result parseBlockSize (const juce::String& text, int& blockSize)
+juce::Result parseWholeNumber (const juce::String& option, const juce::String& text, int low, int high, int& number)
 {
     const auto trimmed = text.trim();
     const auto value = trimmed.getLargeIntValue();
 
-    if (! trimmed.containsOnly ("0123456789") || trimmed.isEmpty()
-        || value < RenderOptions::minBlockSize || value > RenderOptions::maxBlockSize)
-        return juce::Result::fail ("--block-size takes a whole number from " + juce::String (RenderOptions::minBlockSize)
-                                   + " to " + juce::String (RenderOptions::maxBlockSize) + ", not \"" + text + "\"");
+    if (! trimmed.containsOnly ("0123456789") || trimmed.isEmpty() || value < low || value > high)
+        return juce::Result::fail (option + " takes a whole number from " + juce::String (low) + " to " + juce::String (high)
+                                   + ", not \"" + text + "\"");
 
-    blockSize = (int) value;
+    number = (int) value;
     return juce::Result::ok();
+}
+
+bool parseReportWord (const juce::String& text, RenderOptions::Report& report)
+{
+    const auto word = text.trim().toLowerCase();
+
+    if (word == "text")
+        report = RenderOptions::Report::text;
+    else if (word == "json")
+        report = RenderOptions::Report::json;
+    else
+        return false;
+
+    return true;
 }
 
 // Splits "--name=value" and "--name value"; returns false when no value is left.
@@ -65,7 +78,27 @@ juce::Result parseOption (const juce::String& name, const juce::String& value,
                           const juce::File& workingFolder, RenderOptions& options)
 {
     if (name == "block-size")
-        return parseBlockSize (value, options.blockSize);
+        return parseWholeNumber ("--block-size", value, RenderOptions::minBlockSize, RenderOptions::maxBlockSize, options.blockSize);
+
+    if (name == "jobs")
+        return parseWholeNumber ("--jobs", value, 1, RenderOptions::maxJobs, options.jobs);
+
+    if (name == "output-dir")
+    {
+        if (value.trim().isEmpty())
+            return juce::Result::fail ("--output-dir needs a folder name");
+
+        options.outputFolder = workingFolder.getChildFile (value);
+        return juce::Result::ok();
+    }
+
+    if (name == "report")
+    {
+        if (! parseReportWord (value, options.report))
+            return juce::Result::fail ("--report takes text or json, not \"" + value + "\"");
+
+        return juce::Result::ok();
+    }
 
     if (name == "bit-depth")
         return parseBitDepth (value, options.bitDepth);
@@ -101,14 +134,29 @@ juce::Result parseOption (const juce::String& name, const juce::String& value,
 
 bool takesValue (const juce::String& name, const juce::Array<juce::AudioProcessorParameter*>& pluginParameters)
 {
-    static const juce::StringArray ownOptions { "block-size", "bit-depth", "demo-dir", "compensate-latency" };
+    static const juce::StringArray ownOptions { "block-size", "bit-depth", "demo-dir", "compensate-latency",
+                                                "output-dir", "jobs", "report" };
     return ownOptions.contains (name) || findParameter (pluginParameters, name) != nullptr;
 }
 
 juce::Result checkPositionals (const juce::StringArray& positionals, const juce::File& workingFolder, RenderOptions& options)
 {
+    if (options.outputFolder != juce::File())
+    {
+        if (positionals.isEmpty())
+            return juce::Result::fail ("-o needs at least one INPUT file or folder");
+
+        options.mode = RenderOptions::Mode::renderBatch;
+
+        for (const auto& positional : positionals)
+            options.inputs.add (workingFolder.getChildFile (positional));
+
+        return juce::Result::ok();
+    }
+
     if (positionals.size() > 2)
-        return juce::Result::fail ("too many arguments: \"" + positionals[2] + "\" (expected INPUT OUTPUT)");
+        return juce::Result::fail ("too many arguments: \"" + positionals[2]
+                                   + "\" (expected INPUT OUTPUT; several inputs take -o OUTDIR)");
 
     if (positionals.size() == 1)
         return juce::Result::fail ("missing OUTPUT after INPUT \"" + positionals[0] + "\"");
@@ -170,11 +218,15 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments,
             continue;
         }
 
-        const auto body = argument.fromFirstOccurrenceOf ("--", false, false);
+        // The two short options: -o DIR, -j N (also -jN).
+        const auto shortName = argument == "-o" ? juce::String ("output-dir") : argument.startsWith ("-j") ? juce::String ("jobs") : juce::String();
+        const auto shortInline = argument.startsWith ("-j") && argument.length() > 2;
+        const auto body = shortName.isNotEmpty() ? shortName + (shortInline ? "=" + argument.substring (2) : juce::String())
+                                                 : argument.fromFirstOccurrenceOf ("--", false, false);
         const auto hasInlineValue = body.contains ("=");
         const auto name = hasInlineValue ? body.upToFirstOccurrenceOf ("=", false, false) : body;
 
-        if (! argument.startsWith ("--") || ! takesValue (name, pluginParameters))
+        if ((shortName.isEmpty() && ! argument.startsWith ("--")) || ! takesValue (name, pluginParameters))
             return juce::Result::fail ("unknown option " + argument.upToFirstOccurrenceOf ("=", false, false)
                                        + " (see --help)");
 
@@ -185,6 +237,13 @@ juce::Result RenderOptions::parse (const juce::StringArray& arguments,
         if (name == "compensate-latency" && ! hasInlineValue && ! parseSwitchWord (arguments[i + 1], switchValue))
         {
             options.compensateLatency = true;
+            continue;
+        }
+
+        // Written alone, a report is text.
+        if (name == "report" && ! hasInlineValue && ! parseReportWord (arguments[i + 1], options.report))
+        {
+            options.report = Report::text;
             continue;
         }
 
@@ -204,11 +263,14 @@ juce::String RenderOptions::usage (const juce::Array<juce::AudioProcessorParamet
 {
     juce::String text;
     text << "Usage: effervo-render [options] INPUT OUTPUT\n"
+         << "       effervo-render [options] -o OUTDIR INPUT... (files or folders)\n"
          << "       effervo-render [options]            (renders the built-in demo)\n\n"
          << "Runs INPUT (WAV, AIFF or FLAC; mono or stereo; 22.05 to 192 kHz) through Effervo and\n"
          << "writes OUTPUT in the input's format and sample rate. OUTPUT's extension must match that\n"
-         << "format. With no INPUT, renders a demo phrase through every flavour with Carbonated on and\n"
-         << "off, and draws one PNG of spectra and waveforms per flavour.\n\n"
+         << "format. With -o, every INPUT is written into OUTDIR under its own name; a folder stands\n"
+         << "for the WAV, AIFF and FLAC files directly in it. With no INPUT, renders a demo phrase\n"
+         << "through every flavour with Carbonated on and off, and draws one PNG of spectra and\n"
+         << "waveforms per flavour, captioned with the loudness of each.\n\n"
          << "Plug-in parameters (options are named by the parameter's identifier):\n";
 
     for (auto* parameter : pluginParameters)
@@ -223,12 +285,27 @@ juce::String RenderOptions::usage (const juce::Array<juce::AudioProcessorParamet
          << "                            render its 0.5 s tail, so the output lines up with the input\n"
          << "                            sample for sample; off: the raw output, as long as the input\n"
          << "                            (default on)\n"
+         << "  -o, --output-dir OUTDIR   render every INPUT into OUTDIR, made if missing\n"
+         << "  -j, --jobs N              files rendered at once, each by its own processor, 1 to "
+         << maxJobs << "\n"
+         << "                            (default: one per core, " << juce::SystemStats::getNumCpus() << " here)\n"
+         << "  --report [text|json]      measure input and output: integrated loudness (EBU R128,\n"
+         << "                            LUFS), loudness range (LU), true peak (dBTP), and the change;\n"
+         << "                            text (default) prints a table per file, json one object per\n"
+         << "                            file per line (a failed file's holds its \"error\"), on\n"
+         << "                            standard output; the loudness of silence is -inf, or null\n"
          << "  --demo-dir DIR            folder for the demo (default effervo-demo)\n"
          << "  --force                   replace existing output files\n"
          << "  --help                    show this text\n"
          << "  --version                 print the version\n\n"
-         << "The output is written to a temporary file beside it and renamed when complete; on any\n"
-         << "error nothing is written and the exit code is non-zero (2 for a bad command line).\n"
-         << "Example: effervo-render --flavorType Cherry --fizzAmount 80 in.wav out.wav\n";
+         << "Files are read, processed and written a chunk at a time, so memory stays small whatever\n"
+         << "their length. Each output is written to a temporary file beside it and renamed when\n"
+         << "complete; a file that fails is reported in one line, leaves nothing behind, and the\n"
+         << "others still render. On a terminal a progress line shows every file. Exit code: 0 when\n"
+         << "every file rendered, 1 when any failed, 2 for a bad command line.\n\n"
+         << "Examples:\n"
+         << "  effervo-render --flavorType Cherry --fizzAmount 80 in.wav out.wav\n"
+         << "  effervo-render --flavorType Grape -j 2 -o rendered/ stems/ extra.flac\n"
+         << "  effervo-render --report json in.wav out.wav\n";
     return text;
 }

@@ -9,15 +9,27 @@ struct RenderOptions
 {
     enum class Mode
     {
-        renderFile,
+        renderFile,  // INPUT OUTPUT
+        renderBatch, // -o OUTDIR INPUT...
         demo,
         help,
         version
     };
 
+    enum class Report
+    {
+        none,
+        text,
+        json
+    };
+
     Mode mode = Mode::demo;
-    juce::File input, output;
+    juce::File input, output;     // renderFile
+    juce::Array<juce::File> inputs; // renderBatch: files and folders, as given
+    juce::File outputFolder;        // renderBatch
     juce::File demoFolder;
+    int jobs = 0; // files rendered at once; 0: one per core
+    Report report = Report::none;
     int blockSize = 512;
     int bitDepth = 24; // 16, 24, or 32 (float)
     bool compensateLatency = true;
@@ -29,6 +41,7 @@ struct RenderOptions
 
     static constexpr int minBlockSize = 1;
     static constexpr int maxBlockSize = 65536;
+    static constexpr int maxJobs = 256;
 
     // The parameters come from the processor, so the options always match the plug-in's set.
     // Relative paths are taken from workingFolder.

@@ -1,5 +1,4 @@
 #include "AudioFileIO.h"
-#include "FlacCodec.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>

@@ -57,7 +57,7 @@ TEST (FlavourPicture, DrawsTheTitleAndEachSpectrumWhereItBelongs)
 
     const auto colours = FlavourPicture::coloursFor (4); // Orange Cream: an orange accent
     const auto image = FlavourPicture::draw ("Effervo: Orange Cream", "Fizz 50 %",
-                                             { { "Input", &silence }, { "Carbonated on", &sine } }, rate, colours);
+                                             { { "Input", &silence, {} }, { "Carbonated on", &sine, {} } }, rate, colours);
     ASSERT_EQ (image.getWidth(), FlavourPicture::width);
     ASSERT_EQ (image.getHeight(), FlavourPicture::height);
 

@@ -1,8 +1,12 @@
 #include "OfflineRenderer.h"
+#include "RenderCommand.h"
 #include "TestAudio.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -181,5 +185,117 @@ TEST (OfflineRenderer, ThePluginBypassedGivesBackItsInputInMonoAndStereo)
         ASSERT_EQ (output.getNumSamples(), input.getNumSamples() + 48000);
         EXPECT_EQ (TestAudio::maxDifference (output, 0, input, 0, input.getNumSamples()), 0.0f) << channels;
         EXPECT_EQ (output.getMagnitude (input.getNumSamples(), 48000), 0.0f) << channels;
+    }
+}
+
+namespace
+{
+// The renderer as it was before it streamed, kept here as the reference: the whole input, the
+// latency and the tail in one buffer, processed in blocks from its start, then trimmed.
+juce::AudioBuffer<float> renderInOneGo (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                        const std::map<juce::String, float>& parameters)
+{
+    ZuvoFilterAudioProcessor processor;
+    const auto set = juce::AudioChannelSet::canonicalChannelSet (input.getNumChannels());
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+    OfflineRenderer::applyParameters (processor, parameters);
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> silence (input.getNumChannels(), blockSize);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < OfflineRenderer::primingBlocks (sampleRate, blockSize); ++i)
+    {
+        silence.clear();
+        processor.processBlock (silence, midi);
+    }
+
+    const auto latency = processor.getLatencySamples();
+    const auto length = input.getNumSamples() + juce::roundToInt (0.5 * sampleRate);
+    juce::AudioBuffer<float> whole (input.getNumChannels(), latency + length);
+    whole.clear();
+
+    for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        whole.copyFrom (channel, 0, input, channel, 0, input.getNumSamples());
+
+    for (int start = 0; start < whole.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (whole.getArrayOfWritePointers(), whole.getNumChannels(), start,
+                                        juce::jmin (blockSize, whole.getNumSamples() - start));
+        processor.processBlock (block, midi);
+    }
+
+    juce::AudioBuffer<float> trimmed (input.getNumChannels(), length);
+
+    for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        trimmed.copyFrom (channel, 0, whole, channel, latency, length);
+
+    return trimmed;
+}
+
+juce::AudioBuffer<float> readFloatWav (const juce::File& file)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> samples ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&samples, 0, samples.getNumSamples(), 0, true, true);
+    return samples;
+}
+} // namespace
+
+// Files stream through the command chunk by chunk; the result must be the very samples the
+// whole file gives in one buffer. Five seconds span about fifteen chunks; 300-sample blocks do
+// not divide a chunk's target size, and HQ mode (on by default) brings a latency to trim. Float
+// files in and out, so any difference at all shows. Grape's flat variant is left out: its noise
+// is seeded afresh for every processor.
+TEST (OfflineRenderer, StreamingAFileGivesExactlyWhatTheWholeFileInOneGoGives)
+{
+    constexpr double sampleRate = 48000.0;
+    struct Case
+    {
+        int channels, blockSize;
+        juce::StringArray arguments;
+        std::map<juce::String, float> parameters;
+    };
+    const Case cases[] = {
+        { 2, 512, {}, {} },
+        { 2, 300, { "--flavorType", "Lemon-Lime", "--carbonated", "off", "--fizzAmount", "90" },
+          { { "flavorType", 3.0f }, { "carbonated", 0.0f }, { "fizzAmount", 90.0f } } },
+        { 1, 4096, { "--flavorType", "Cherry", "--outputGain", "4" }, { { "flavorType", 1.0f }, { "outputGain", 4.0f } } },
+    };
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    TestAudio::ScratchFolder scratch;
+    juce::Random random (7);
+    std::cout << "noise seed 7\n";
+
+    for (const auto& c : cases)
+    {
+        auto input = TestAudio::sines (c.channels, (int) (5.0 * sampleRate), sampleRate, 0.4f);
+
+        for (int channel = 0; channel < c.channels; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.addSample (channel, i, 0.2f * (random.nextFloat() - 0.5f));
+
+        const auto in = scratch.folder.getChildFile ("in.wav"), out = scratch.folder.getChildFile ("out.wav");
+        TestAudio::writeWav (in, input, sampleRate, 32);
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--force", "--bit-depth", "32", "--block-size", juce::String (c.blockSize), "in.wav", "out.wav" });
+        std::ostringstream outStream, errStream;
+        ASSERT_EQ (RenderCommand (outStream, errStream, scratch.folder, false).run (arguments), 0) << errStream.str();
+
+        const auto streamed = readFloatWav (out);
+        const auto reference = renderInOneGo (input, sampleRate, c.blockSize, c.parameters);
+        const auto label = arguments.joinIntoString (" ");
+        ASSERT_GT (reference.getNumSamples(), 10 * OfflineRenderer::chunkTarget);
+        ASSERT_EQ (streamed.getNumChannels(), c.channels) << label;
+        ASSERT_EQ (streamed.getNumSamples(), reference.getNumSamples()) << label;
+        EXPECT_EQ (TestAudio::maxDifference (streamed, 0, reference, 0, reference.getNumSamples()), 0.0f) << label;
+        EXPECT_GT (reference.getMagnitude (0, reference.getNumSamples()), 0.1f) << label << ": not silence";
     }
 }

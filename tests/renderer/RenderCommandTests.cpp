@@ -195,3 +195,132 @@ TEST_F (RenderCommandTest, TheDemoNarrowsToTheFlavourAndSwitchAskedFor)
     ASSERT_EQ (run ({ "--demo-dir", "one", "--flavorType", "Orange Cream", "--carbonated", "off" }), 0) << err.str();
     EXPECT_EQ (scratch.names(), juce::StringArray ({ "in.wav", "one", "one/input.wav", "one/orange-cream-flat.wav", "one/orange-cream.png" }));
 }
+
+namespace
+{
+struct BatchCase
+{
+    const char* name;
+    juce::StringArray arguments;
+    int exitCode;
+    juce::StringArray outputs;       // files the batch leaves in out/
+    juce::StringArray messageParts;  // each in the error stream, in that order of checking
+};
+} // namespace
+
+// Several inputs, files and folders, -j, and what happens to a batch when some of its files are
+// bad: the others are written, each bad one gets its line, the exit code tells. Every run starts
+// from: a.wav, b.flac, bad.wav (not audio), folder/ (c.wav, d.aiff, notes.txt), other/a.wav,
+// empty/, out/old.wav. No temporary file may be left anywhere.
+TEST_F (RenderCommandTest, BatchesRenderEveryGoodFileAndReportEveryBadOne)
+{
+    const BatchCase cases[] = {
+        { "two files", { "-o", "out", "a.wav", "b.flac" }, 0, { "a.wav", "b.flac" }, {} },
+        { "a folder, two workers", { "-j", "2", "-o", "out", "folder" }, 0, { "c.wav", "d.aiff" }, {} },
+        { "one worker, -j1", { "-j1", "--output-dir=out", "folder", "a.wav" }, 0, { "a.wav", "c.wav", "d.aiff" }, {} },
+        { "made on demand", { "-o", "new/deeper", "a.wav" }, 0, {}, {} },
+        { "a bad file among good ones", { "-j", "3", "-o", "out", "a.wav", "bad.wav", "folder" }, 1, { "a.wav", "c.wav", "d.aiff" },
+          { "bad.wav\" is not a WAV", "1 of 4 files failed" } },
+        { "a missing file", { "-o", "out", "missing.wav", "b.flac" }, 1, { "b.flac" }, { "missing.wav\" no such file" } },
+        { "an existing output is kept", { "-o", "out", "old.wav", "a.wav" }, 1, { "a.wav" }, { "exists; add --force" } },
+        { "two inputs of one name", { "-o", "out", "a.wav", "other/a.wav" }, 1, { "a.wav" }, { "same name as an earlier input" } },
+        { "a folder without audio", { "-o", "out", "empty", "a.wav" }, 1, { "a.wav" }, { "holds no WAV, AIFF or FLAC" } },
+        { "into the input's own folder", { "-o", ".", "a.wav" }, 1, {}, { "is the input file" } },
+        { "OUTDIR is a file", { "-o", "a.wav", "b.flac" }, 1, {}, { "OUTDIR" } },
+        { "-o without input", { "-o", "out" }, 2, {}, { "-o needs at least one INPUT" } },
+        { "several inputs without -o", { "a.wav", "b.flac", "c.wav" }, 2, {}, { "several inputs take -o OUTDIR" } },
+        { "no workers", { "-j", "0", "-o", "out", "a.wav" }, 2, {}, { "--jobs takes a whole number from 1" } },
+        { "unknown report", { "--report=xml", "-o", "out", "a.wav" }, 2, {}, { "--report takes text or json" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestAudio::ScratchFolder caseScratch;
+        std::swap (scratch.folder, caseScratch.folder);
+        const auto sine = TestAudio::sines (2, 6000, 48000.0);
+
+        for (auto name : { "folder", "other", "empty", "out" })
+            folder().getChildFile (name).createDirectory();
+
+        TestAudio::writeWav (folder().getChildFile ("a.wav"), sine, 48000.0, 16);
+        TestAudio::writeWav (folder().getChildFile ("other/a.wav"), sine, 48000.0, 16);
+        TestAudio::writeWav (folder().getChildFile ("folder/c.wav"), sine, 48000.0, 16);
+        AudioFileIO::write (folder().getChildFile ("b.flac"), sine, 0, 6000, 44100.0, AudioFileIO::Type::flac, 16);
+        AudioFileIO::write (folder().getChildFile ("folder/d.aiff"), sine, 0, 6000, 44100.0, AudioFileIO::Type::aiff, 16);
+        AudioFileIO::write (folder().getChildFile ("old.wav"), sine, 0, 6000, 44100.0, AudioFileIO::Type::wav, 16);
+        folder().getChildFile ("folder/notes.txt").replaceWithText ("not audio");
+        folder().getChildFile ("bad.wav").replaceWithText ("not audio either");
+        folder().getChildFile ("old.wav").copyFileTo (folder().getChildFile ("out/old.wav"));
+        const auto before = scratch.names();
+
+        EXPECT_EQ (run (c.arguments), c.exitCode) << c.name << ": " << err.str();
+        const auto message = juce::String (err.str());
+
+        for (const auto& part : c.messageParts)
+            EXPECT_TRUE (message.contains (part)) << c.name << ": " << message;
+
+        if (c.messageParts.isEmpty())
+        {
+            EXPECT_EQ (message, "") << c.name << ": silent off a terminal";
+        }
+
+        auto expected = before;
+
+        for (const auto& output : c.outputs)
+            expected.addIfNotAlreadyThere ("out/" + output);
+
+        if (juce::String (c.name) == "made on demand")
+            expected.addArray ({ "new", "new/deeper", "new/deeper/a.wav" });
+
+        expected.sort (false);
+        EXPECT_EQ (scratch.names(), expected) << c.name;
+        EXPECT_TRUE (folder().getChildFile ("out/old.wav").hasIdenticalContentTo (folder().getChildFile ("old.wav"))) << c.name;
+        std::swap (scratch.folder, caseScratch.folder);
+    }
+}
+
+// On a terminal the batch shows a line for every file, and the exit code still says all went well.
+TEST_F (RenderCommandTest, OnATerminalEveryFileOfABatchShows)
+{
+    for (auto name : { "one.wav", "two.wav", "three.wav" })
+        TestAudio::writeWav (folder().getChildFile (name), TestAudio::sines (2, 4800, 48000.0), 48000.0, 16);
+
+    std::ostringstream terminal;
+    ASSERT_EQ (RenderCommand (out, terminal, folder(), true).run ({ "-j", "2", "-o", "out", "one.wav", "two.wav", "three.wav" }), 0);
+
+    for (auto line : { "[1/3] one.wav [##############################] 100 %", "[2/3] two.wav [##############################] 100 %",
+                       "[3/3] three.wav [##############################] 100 %" })
+        EXPECT_TRUE (juce::String (terminal.str()).contains (line)) << terminal.str();
+}
+
+// Scripts read the JSON report line by line: one object per file, a failed one with its error.
+TEST_F (RenderCommandTest, InJsonEveryFileOfABatchGetsOneObject)
+{
+    for (auto name : { "folder", "other" })
+        folder().getChildFile (name).createDirectory();
+
+    for (auto name : { "a.wav", "other/a.wav", "folder/c.wav" })
+        TestAudio::writeWav (folder().getChildFile (name), TestAudio::sines (2, 4800, 48000.0), 48000.0, 16);
+
+    folder().getChildFile ("bad.wav").replaceWithText ("not audio");
+
+    EXPECT_EQ (run ({ "--report", "json", "-o", "out", "a.wav", "bad.wav", "other/a.wav", "folder" }), RenderCommand::exitFailed);
+
+    juce::StringArray lines;
+    lines.addLines (juce::String (out.str()).trimEnd());
+    std::map<juce::String, juce::var> byInput;
+
+    for (const auto& line : lines)
+    {
+        const auto object = juce::JSON::parse (line);
+        ASSERT_TRUE (object.isObject()) << line;
+        byInput[juce::File (object["input"].toString()).getRelativePathFrom (folder())] = object;
+    }
+
+    ASSERT_EQ (lines.size(), 4) << out.str();
+    ASSERT_EQ (byInput.size(), 4u) << out.str();
+    EXPECT_TRUE (byInput["a.wav"]["outputLoudness"].isObject());
+    EXPECT_TRUE (byInput["folder/c.wav"]["difference"].isObject());
+    EXPECT_TRUE (byInput["bad.wav"]["error"].toString().contains ("is not a WAV")) << out.str();
+    EXPECT_TRUE (byInput["other/a.wav"]["error"].toString().contains ("same name")) << out.str();
+}

@@ -95,6 +95,23 @@ TEST_F (RenderOptionsTest, ReadsRenderingOptionsAndFilesRelativeToTheWorkingFold
     ASSERT_TRUE (parse ({ "--", "-odd name.wav", "out.wav" }).wasOk());
     EXPECT_EQ (options.input, folder.getChildFile ("-odd name.wav"));
 
+    // A batch: every positional is an input; -j and --report, alone or with a value.
+    ASSERT_TRUE (parse ({ "-o", "rendered", "a.wav", "stems", "-j4", "--report" }).wasOk());
+    EXPECT_EQ (options.mode, RenderOptions::Mode::renderBatch);
+    EXPECT_EQ (options.outputFolder, folder.getChildFile ("rendered"));
+    EXPECT_EQ (options.inputs, juce::Array<juce::File> ({ folder.getChildFile ("a.wav"), folder.getChildFile ("stems") }));
+    EXPECT_EQ (options.jobs, 4);
+    EXPECT_EQ (options.report, RenderOptions::Report::text);
+
+    ASSERT_TRUE (parse ({ "--report", "json", "--jobs=2", "--output-dir", "/out", "a.wav" }).wasOk());
+    EXPECT_EQ (options.report, RenderOptions::Report::json);
+    EXPECT_EQ (options.jobs, 2);
+    EXPECT_EQ (options.outputFolder, juce::File ("/out"));
+
+    ASSERT_TRUE (parse ({ "in.wav", "out.wav" }).wasOk());
+    EXPECT_EQ (options.jobs, 0) << "one per core";
+    EXPECT_EQ (options.report, RenderOptions::Report::none);
+
     ASSERT_TRUE (parse ({ "in.wav", "--version" }).wasOk());
     EXPECT_EQ (options.mode, RenderOptions::Mode::version);
     ASSERT_TRUE (parse ({ "--help", "--fizzAmount", "500" }).wasOk());
@@ -148,4 +165,7 @@ TEST_F (RenderOptionsTest, UsageDescribesEveryParameterWithItsRangeOrChoices)
     EXPECT_TRUE (usage.contains ("Cola | Cherry | Grape | Lemon-Lime | Orange Cream (default Cola)"));
     EXPECT_TRUE (usage.contains ("--compensate-latency"));
     EXPECT_TRUE (usage.contains ("--force"));
+
+    for (auto option : { "-o, --output-dir OUTDIR", "-j, --jobs N", "--report [text|json]", "-o OUTDIR INPUT..." })
+        EXPECT_TRUE (usage.contains (option)) << option;
 }
