@@ -39,18 +39,37 @@ public:
     // The liquid's rectangle for a window size and a level from 0 to 1.
     static juce::Rectangle<float> liquidArea (float width, float height, float level);
 
+    // Where a bubble is drawn, glow included; empty while it is not shown.
+    juce::Rectangle<int> bubbleArea (const Bubble&) const;
+
+    // This window's flavour index, read from its own instance at each tick.
+    int getFlavor() const noexcept { return flavor; }
+
 private:
     float readParameter (const juce::ParameterID&, float whenMissing) const;
     bool isCarbonated() const;
     void spawnBubbles();
     void moveBubbles();
     void toggleTheme();
-    void updateThemeButtonText();
+    void updateThemeButton();
+    void followParameters();
 
     void paintBubbles (juce::Graphics&, float level) const;
-    void paintGrain (juce::Graphics&) const;
-    void paintGloss (juce::Graphics&);
-    static juce::Image renderGloss (juce::Rectangle<float> bounds, float scale);
+
+    // What does not move is drawn once per size, pixel scale, theme, flavour and level: the glass
+    // under the bubbles (background, border, liquid) and the sheen over them (grain, gloss).
+    struct LayerKey
+    {
+        juce::Point<int> size;
+        float scale = 0.0f;
+        int theme = -1, flavor = -1;
+        float level = -1.0f;
+        bool operator== (const LayerKey& o) const;
+    };
+    void paintLayer (juce::Graphics&, juce::Image& cache, LayerKey& cachedKey, const LayerKey& key,
+                     void (*draw) (juce::Graphics&, juce::Rectangle<float>, const LayerKey&));
+    static void drawGlass (juce::Graphics&, juce::Rectangle<float> bounds, const LayerKey&);
+    static void drawSheen (juce::Graphics&, juce::Rectangle<float> bounds, const LayerKey&);
 
     ZuvoFilterAudioProcessor& audioProcessor;
     ZuvoLookAndFeel lookAndFeel;
@@ -61,10 +80,15 @@ private:
     juce::Font makerFont;
     juce::TextButton themeButton;
     std::vector<Bubble> bubbles;
+    juce::TooltipWindow tooltipWindow { this };
 
-    juce::Image glossImage;
-    juce::Point<int> glossSize;
-    float glossScale = 0.0f;
+    int flavor = 0;
+    juce::int32 shownTheme = -1;
+    float shownLevel = -1.0f;
+    bool shownCarbonated = true;
+
+    juce::Image glassImage, sheenImage;
+    LayerKey glassKey, sheenKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessorEditor)
 };

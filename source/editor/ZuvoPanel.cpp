@@ -1,5 +1,6 @@
 #include "editor/ZuvoPanel.h"
 
+#include "drawing/ZuvoLookAndFeel.h"
 #include "editor/ColorScheme.h"
 
 namespace
@@ -14,6 +15,10 @@ ZuvoPanel::ZuvoPanel (juce::AudioProcessorValueTreeState& state)
     addAndMakeVisible (fizzKnob);
     addAndMakeVisible (flavorSelector);
     addAndMakeVisible (carbonatedToggle);
+
+    fizzKnob.setExplicitFocusOrder (1);
+    flavorSelector.setExplicitFocusOrder (2);
+    carbonatedToggle.setExplicitFocusOrder (3);
 }
 
 void ZuvoPanel::paint (juce::Graphics& g)
@@ -28,7 +33,7 @@ void ZuvoPanel::paint (juce::Graphics& g)
 
     if (w > 0)
     {
-        g.setColour (ZuvoColors::getAccent().withAlpha (static_cast<juce::uint8> (0x33)));
+        g.setColour (ZuvoColors::getAccent (ZuvoLookAndFeel::flavorOf (*this)).withAlpha (static_cast<juce::uint8> (0x33)));
         g.fillRect (0, h - strip, w, 1);
     }
 }
