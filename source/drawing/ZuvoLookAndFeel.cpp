@@ -52,7 +52,7 @@ ZuvoLookAndFeel::DialGeometry ZuvoLookAndFeel::dialGeometry (juce::Rectangle<int
 {
     DialGeometry d;
     const auto half = static_cast<float> (juce::jmin (bounds.getWidth(), bounds.getHeight())) / 2.0f;
-    d.area = bounds.toFloat().reduced (juce::jmax (half / 6.0f, juce::jmin (25.0f, half / 4.0f)));
+    d.area = bounds.toFloat().reduced (juce::jmax (half / 6.0f, juce::jmin (25.0f, half / 5.0f)));
     // Below 20 pixels a cap would be a smudge: nothing is drawn.
     d.radius = half < 10.0f ? 0.0f : juce::jmin (d.area.getWidth(), d.area.getHeight()) / 2.0f;
     d.centre = d.area.getCentre();

@@ -27,7 +27,7 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
-    // Where the dial's layers go for a slider area. The cap keeps a margin of a quarter of the half
+    // Where the dial's layers go for a slider area. The cap keeps a margin of a fifth of the half
     // size, at most 25 pixels, but never less than a sixth of it, so that the teeth (1.17 r from
     // the centre) end inside the area at every size; r is 0 for an area under 20 pixels.
     struct DialGeometry

@@ -61,12 +61,12 @@ TEST_F (LookAndFeel, DialLayersSitWhereTheCapNeedsThem)
     EXPECT_FLOAT_EQ (d.angle, 2.0f * pi);
 }
 
-// The margin is a quarter of the half size up to 25 pixels, never under a sixth of it: small caps
+// The margin is a fifth of the half size up to 25 pixels, never under a sixth of it: small caps
 // stay large beside their read-out and large caps keep their teeth inside the slider.
 TEST_F (LookAndFeel, TeethStayInsideTheDialAtEverySize)
 {
     struct Case { int size; float margin; };
-    for (const auto& c : { Case { 100, 12.5f }, Case { 110, 13.75f }, Case { 200, 25.0f }, Case { 300, 25.0f },
+    for (const auto& c : { Case { 100, 10.0f }, Case { 110, 11.0f }, Case { 200, 20.0f }, Case { 300, 25.0f },
                            Case { 440, 220.0f / 6.0f }, Case { 560, 280.0f / 6.0f } })
     {
         const auto d = ZuvoLookAndFeel::dialGeometry ({ 10, 20, c.size, c.size }, 0.3f, pi, 3.0f * pi);
