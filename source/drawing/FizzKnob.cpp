@@ -13,8 +13,6 @@ const juce::String word { "FIZZ" };
 constexpr float defaultFizz = 50.0f;
 constexpr int titleHeight = 40;
 constexpr int readoutHeight = 40;
-// How far the title's glow, fringes and ghosts reach beyond the word's rectangle.
-constexpr int titleEffectReach = 8;
 constexpr float rayInner = 55.0f, rayOuter = 65.0f;
 
 void drawWord (juce::Graphics& g, juce::Rectangle<float> r)
@@ -147,7 +145,6 @@ void FizzKnob::handleValueChange()
 
 void FizzKnob::timerCallback()
 {
-    const auto previousPhase = animationPhase;
     animationPhase += 0.02f;
     if (animationPhase > 1.0f)
         animationPhase -= 1.0f;
@@ -158,7 +155,7 @@ void FizzKnob::timerCallback()
     // Unchanged colours do not repaint the label.
     valueLabel.setColour (juce::Label::textColourId, ZuvoColors::getInk());
 
-    repaintMovingParts (previousPhase);
+    repaintMovingParts();
 }
 
 float FizzKnob::ringRadius (float h, float phase, int k)
@@ -168,56 +165,12 @@ float FizzKnob::ringRadius (float h, float phase, int k)
     return h + reach[k] * p;
 }
 
-// Only what moves is repainted: the title, the three rings (as old and new circles) and the rays.
-// The dial, the read-out and everything behind them are blitted from their caches.
-void FizzKnob::repaintMovingParts (float previousPhase)
+// The rings sweep the whole knob, so the whole knob is one repaint; the dial and the read-out in
+// it are blitted from their caches. Inside the editor this rectangle joins the bubbles' few.
+void FizzKnob::repaintMovingParts()
 {
-    if (isDragging)
-    {
+    if (repaintsOnTick || isDragging)
         repaint();
-        return;
-    }
-
-    if (! titleArea.isEmpty())
-        repaint (titleArea.expanded (titleEffectReach));
-
-    const auto bounds = slider.getBounds().toFloat();
-    const auto centre = bounds.getCentre();
-    const auto half = bounds.getWidth() / 2.0f;
-
-    for (int k = 0; k < 3; ++k)
-        repaintRing (centre, ringRadius (half, previousPhase, k), ringRadius (half, animationPhase, k));
-
-    for (auto phase : { previousPhase, animationPhase })
-        for (int k = 0; k < 12; ++k)
-        {
-            const auto a = twoPi * (phase / 2.0f + static_cast<float> (k) / 12.0f);
-            const juce::Point<float> direction { std::cos (a), std::sin (a) };
-            const auto ray = juce::Rectangle<float> (centre + direction * (half + rayInner),
-                                                     centre + direction * (half + rayOuter));
-            repaint (ray.expanded (3.0f).getSmallestIntegerContainer());
-        }
-}
-
-// The band between two circles, as sixteen boxes along it rather than one box around it all.
-void FizzKnob::repaintRing (juce::Point<float> centre, float r1, float r2)
-{
-    constexpr int pieces = 16;
-    // The stroke is 3 wide; anti-aliasing reaches one pixel more.
-    const auto inner = juce::jmin (r1, r2) - 3.0f;
-    const auto outer = juce::jmax (r1, r2) + 3.0f;
-
-    for (int i = 0; i < pieces; ++i)
-    {
-        const auto a0 = twoPi * static_cast<float> (i) / pieces;
-        const auto a1 = twoPi * static_cast<float> (i + 1) / pieces;
-        const juce::Point<float> d0 { std::cos (a0), std::sin (a0) }, d1 { std::cos (a1), std::sin (a1) };
-
-        // Quarter turns fall on piece boundaries, so each piece's extremes are its corners.
-        juce::Rectangle<float> box (centre + d0 * inner, centre + d0 * outer);
-        box = box.getUnion ({ centre + d1 * inner, centre + d1 * outer });
-        repaint (box.getSmallestIntegerContainer());
-    }
 }
 
 // The title, dial and read-out keep together, centred in the knob's height; the dial takes the
@@ -396,7 +349,12 @@ void FizzKnob::paintAroundDial (juce::Graphics& g) const
         const auto p = 0.5f + 0.5f * std::sin (twoPi * (animationPhase + 0.3f * static_cast<float> (k)));
         const auto radius = ringRadius (half, animationPhase, k);
         g.setColour (accent.withAlpha ((1.0f - p) * 0.3f * dragAlpha));
-        g.drawEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius, 3.0f);
+        // A 3-pixel stroke, filled as the band between two circles: far cheaper than stroking.
+        juce::Path ring;
+        ring.setUsingNonZeroWinding (false);
+        ring.addEllipse (juce::Rectangle<float> (2.0f * radius + 3.0f, 2.0f * radius + 3.0f).withCentre (centre));
+        ring.addEllipse (juce::Rectangle<float> (2.0f * radius - 3.0f, 2.0f * radius - 3.0f).withCentre (centre));
+        g.fillPath (ring);
     }
 
     if (isDragging)

@@ -31,6 +31,9 @@ public:
         juce::Colour highlight = juce::Colours::white;
     };
 
+    // Whether each tick repaints the knob; a parent that repaints it on its own tick turns it off.
+    void setRepaintsOnTick (bool shouldRepaint) noexcept { repaintsOnTick = shouldRepaint; }
+
     // Radius of ring k (0 to 2) around a dial of half size h at an animation phase.
     static float ringRadius (float h, float phase, int k);
 
@@ -47,8 +50,7 @@ public:
 private:
     void handleValueChange();
     void paintAroundDial (juce::Graphics&) const;
-    void repaintMovingParts (float previousPhase);
-    void repaintRing (juce::Point<float> centre, float r1, float r2);
+    void repaintMovingParts();
 
     static void paintColaTitle (juce::Graphics&, const TitleFrame&);
     static void paintCherryTitle (juce::Graphics&, const TitleFrame&);
@@ -65,6 +67,7 @@ private:
     float lastValue = 0.0f;
     int lastFlavor = 0;
     juce::Rectangle<int> titleArea;
+    bool repaintsOnTick = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FizzKnob)
 };

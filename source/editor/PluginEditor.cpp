@@ -8,6 +8,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -33,6 +34,35 @@ constexpr int makerTop = 76, makerHeight = 22;
 
 // The grain is a fixed pattern: the same seed gives the same specks at every redraw of the layer.
 constexpr juce::int64 grainSeed = 0x6772616e;
+constexpr juce::uint8 glossAlpha = 0x66;
+
+// Few rectangles to repaint: every one makes each drawing call clip against it.
+constexpr size_t maxRepaintRectangles = 3;
+
+// Merges rectangles pairwise, always the pair whose union wastes least, until few are left.
+void mergeToFew (std::vector<juce::Rectangle<int>>& rects, size_t count)
+{
+    auto area = [] (juce::Rectangle<int> r) { return static_cast<juce::int64> (r.getWidth()) * r.getHeight(); };
+
+    while (rects.size() > count)
+    {
+        size_t bestA = 0, bestB = 1;
+        auto bestWaste = std::numeric_limits<juce::int64>::max();
+        for (size_t a = 0; a < rects.size(); ++a)
+            for (size_t b = a + 1; b < rects.size(); ++b)
+            {
+                const auto waste = area (rects[a].getUnion (rects[b])) - area (rects[a]) - area (rects[b]);
+                if (waste < bestWaste)
+                {
+                    bestWaste = waste;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        rects[bestA] = rects[bestA].getUnion (rects[bestB]);
+        rects.erase (rects.begin() + static_cast<std::ptrdiff_t> (bestB));
+    }
+}
 } // namespace
 
 ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioProcessor& p)
@@ -71,6 +101,7 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     addAndMakeVisible (themeButton);
 
     addAndMakeVisible (panel);
+    panel.getFizzKnob().setRepaintsOnTick (false);
 
     // Tab goes from the knob through the bottom row to the theme button.
     panel.setExplicitFocusOrder (1);
@@ -158,14 +189,37 @@ void ZuvoFilterAudioProcessorEditor::timerCallback()
 {
     followParameters();
 
-    if (! isCarbonated())
-        return; // flat: the bubbles hold still where they are
+    std::vector<juce::Rectangle<int>> before;
+    for (const auto& b : bubbles)
+        before.push_back (bubbleArea (b));
 
-    for (const auto& b : bubbles)
-        repaint (bubbleArea (b));
-    moveBubbles();
-    for (const auto& b : bubbles)
-        repaint (bubbleArea (b));
+    // Flat: the bubbles hold still where they are.
+    if (isCarbonated())
+        moveBubbles();
+
+    repaintMovingParts (before);
+}
+
+// Each bubble where it was and where it is, and the knob, whose rings sweep all of it, merged into
+// a few rectangles and painted in one pass. The knob leaves its repaint to this: two timers a
+// few milliseconds apart would otherwise paint two passes a frame.
+void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce::Rectangle<int>>& before)
+{
+    std::vector<juce::Rectangle<int>> rects;
+    for (size_t i = 0; i < bubbles.size() && isCarbonated(); ++i)
+    {
+        const auto now = bubbleArea (bubbles[i]);
+        const auto moved = before[i].isEmpty() ? now : (now.isEmpty() ? before[i] : before[i].getUnion (now));
+        if (! moved.isEmpty())
+            rects.push_back (moved);
+    }
+
+    auto& knob = panel.getFizzKnob();
+    rects.push_back (getLocalArea (&knob, knob.getLocalBounds()));
+
+    mergeToFew (rects, maxRepaintRectangles);
+    for (const auto& r : rects)
+        repaint (r);
 }
 
 // A new flavour, theme, level or switch state changes the whole glass: one full repaint. Another
@@ -224,7 +278,7 @@ juce::Rectangle<int> ZuvoFilterAudioProcessorEditor::bubbleArea (const Bubble& b
     return juce::Rectangle<float> (3.0f * b.size, 3.0f * b.size).withCentre (centre).expanded (1.0f).getSmallestIntegerContainer();
 }
 
-bool ZuvoFilterAudioProcessorEditor::LayerKey::operator== (const LayerKey& o) const
+bool ZuvoFilterAudioProcessorEditor::GlassKey::operator== (const GlassKey& o) const
 {
     // Bit-exact comparison of the floats: any change at all redraws.
     return size == o.size && std::memcmp (&scale, &o.scale, sizeof (float)) == 0 && theme == o.theme
@@ -235,47 +289,42 @@ void ZuvoFilterAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto level = readParameter (ParameterIDs::Filter::fizzAmount, 50.0f) / 100.0f;
 
-    LayerKey key;
+    GlassKey key;
     key.size = getLocalBounds().getBottomRight();
     key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     key.theme = ZuvoColors::Theme::currentTheme;
     key.flavor = flavor;
     key.level = level;
-    paintLayer (g, glassImage, glassKey, key, drawGlass);
+    paintGlass (g, key);
 
     if (isCarbonated())
         paintBubbles (g, level);
-
-    // The sheen depends on the size alone.
-    key.theme = key.flavor = 0;
-    key.level = 0.0f;
-    paintLayer (g, sheenImage, sheenKey, key, drawSheen);
 }
 
-void ZuvoFilterAudioProcessorEditor::paintLayer (juce::Graphics& g, juce::Image& cache, LayerKey& cachedKey,
-                                                 const LayerKey& key,
-                                                 void (*draw) (juce::Graphics&, juce::Rectangle<float>, const LayerKey&))
+void ZuvoFilterAudioProcessorEditor::paintGlass (juce::Graphics& g, const GlassKey& key)
 {
     if (key.scale <= 0.0f)
         return;
 
-    if (cache.isNull() || ! (cachedKey == key))
+    if (glassImage.isNull() || ! (glassKey == key))
     {
-        cache = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.x) * key.scale)),
-                             juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.y) * key.scale)), true,
-                             juce::SoftwareImageType());
-        juce::Graphics cg (cache);
+        glassImage = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.x) * key.scale)),
+                                  juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.y) * key.scale)), false,
+                                  juce::SoftwareImageType());
+        juce::Graphics cg (glassImage);
         cg.addTransform (juce::AffineTransform::scale (key.scale));
-        draw (cg, getLocalBounds().toFloat(), key);
-        cachedKey = key;
+        drawGlass (cg, getLocalBounds().toFloat(), key);
+        glassKey = key;
     }
 
     // An image is drawn at the opacity of the last colour set.
     g.setOpacity (1.0f);
-    g.drawImageTransformed (cache, juce::AffineTransform::scale (1.0f / key.scale));
+    g.drawImageTransformed (glassImage, juce::AffineTransform::scale (1.0f / key.scale));
 }
 
-void ZuvoFilterAudioProcessorEditor::drawGlass (juce::Graphics& g, juce::Rectangle<float> bounds, const LayerKey& key)
+// Background, border and liquid; then the grain, one draw per 4 x 4 cell with a 2 x 2 speck in
+// about half; then the diagonal gloss.
+void ZuvoFilterAudioProcessorEditor::drawGlass (juce::Graphics& g, juce::Rectangle<float> bounds, const GlassKey& key)
 {
     const auto accent = ZuvoColors::getAccent (key.flavor);
 
@@ -286,27 +335,35 @@ void ZuvoFilterAudioProcessorEditor::drawGlass (juce::Graphics& g, juce::Rectang
 
     g.setColour (accent.withAlpha (static_cast<juce::uint8> (ZuvoColors::isLightTheme() ? 0x1A : 0x26)));
     g.fillRect (liquidArea (bounds.getWidth(), bounds.getHeight(), key.level));
-}
 
-// One draw per 4 x 4 cell, about half of them get a 2 x 2 speck; then the diagonal gloss.
-void ZuvoFilterAudioProcessorEditor::drawSheen (juce::Graphics& g, juce::Rectangle<float> bounds, const LayerKey&)
-{
     juce::Random random (grainSeed);
     const auto w = static_cast<int> (bounds.getWidth());
     const auto h = static_cast<int> (bounds.getHeight());
-
     g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x05)));
     for (int y = 0; y < h; y += 4)
         for (int x = 0; x < w; x += 4)
             if (random.nextFloat() > 0.5f)
                 g.fillRect (x, y, 2, 2);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x66)),
-                                             bounds.getWidth(), 0.0f, juce::Colours::transparentWhite, 0.0f,
-                                             bounds.getHeight(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (glossAlpha), bounds.getWidth(), 0.0f,
+                                             juce::Colours::transparentWhite, 0.0f, bounds.getHeight(), false));
     g.fillRoundedRectangle (glassOutline (bounds), 32.0f);
 }
 
+float ZuvoFilterAudioProcessorEditor::glossAlphaAt (juce::Point<float> p) const
+{
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    const auto lengthSquared = w * w + h * h;
+    if (lengthSquared <= 0.0f || ! glassOutline (getLocalBounds().toFloat()).contains (p))
+        return 0.0f;
+
+    const auto t = juce::jlimit (0.0f, 1.0f, ((p.x - w) * -w + p.y * h) / lengthSquared);
+    return static_cast<float> (glossAlpha) / 255.0f * (1.0f - t);
+}
+
+// The bubbles are drawn over the glass picture, which already holds the gloss. Mixing each
+// bubble's colour with the gloss's white at its centre gives what drawing it under the gloss gave:
+// (b (1 - a) + c a)(1 - g) + w g equals (b (1 - g) + w g)(1 - a) + (c (1 - g) + w g) a.
 void ZuvoFilterAudioProcessorEditor::paintBubbles (juce::Graphics& g, float level) const
 {
     const auto accent = ZuvoColors::getAccent (flavor);
@@ -315,15 +372,17 @@ void ZuvoFilterAudioProcessorEditor::paintBubbles (juce::Graphics& g, float leve
 
     for (const auto& b : bubbles)
     {
-        if (bubbleArea (b).isEmpty())
+        const auto area = bubbleArea (b);
+        if (area.isEmpty() || ! g.clipRegionIntersects (area))
             continue;
 
         const auto a = bubbleAlpha (b.y, level);
         const juce::Point<float> centre { b.x * w, b.y * h };
+        const auto colour = accent.interpolatedWith (juce::Colours::white, glossAlphaAt (centre));
 
-        g.setColour (accent.withAlpha (a * 0.3f));
+        g.setColour (colour.withAlpha (a * 0.3f));
         g.fillEllipse (juce::Rectangle<float> (3.0f * b.size, 3.0f * b.size).withCentre (centre));
-        g.setColour (accent.withAlpha (a));
+        g.setColour (colour.withAlpha (a));
         g.fillEllipse (juce::Rectangle<float> (b.size, b.size).withCentre (centre));
     }
 }

@@ -55,21 +55,23 @@ private:
     void followParameters();
 
     void paintBubbles (juce::Graphics&, float level) const;
+    void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);
 
-    // What does not move is drawn once per size, pixel scale, theme, flavour and level: the glass
-    // under the bubbles (background, border, liquid) and the sheen over them (grain, gloss).
-    struct LayerKey
+    // The gloss's white alpha at a point of the window, 0 to 0x66 / 255.
+    float glossAlphaAt (juce::Point<float>) const;
+
+    // What does not move (background, border, liquid, grain, gloss) is drawn once per size, pixel
+    // scale, theme, flavour and level into one opaque picture.
+    struct GlassKey
     {
         juce::Point<int> size;
         float scale = 0.0f;
         int theme = -1, flavor = -1;
         float level = -1.0f;
-        bool operator== (const LayerKey& o) const;
+        bool operator== (const GlassKey& o) const;
     };
-    void paintLayer (juce::Graphics&, juce::Image& cache, LayerKey& cachedKey, const LayerKey& key,
-                     void (*draw) (juce::Graphics&, juce::Rectangle<float>, const LayerKey&));
-    static void drawGlass (juce::Graphics&, juce::Rectangle<float> bounds, const LayerKey&);
-    static void drawSheen (juce::Graphics&, juce::Rectangle<float> bounds, const LayerKey&);
+    void paintGlass (juce::Graphics&, const GlassKey&);
+    static void drawGlass (juce::Graphics&, juce::Rectangle<float> bounds, const GlassKey&);
 
     ZuvoFilterAudioProcessor& audioProcessor;
     ZuvoLookAndFeel lookAndFeel;
@@ -87,8 +89,8 @@ private:
     float shownLevel = -1.0f;
     bool shownCarbonated = true;
 
-    juce::Image glassImage, sheenImage;
-    LayerKey glassKey, sheenKey;
+    juce::Image glassImage;
+    GlassKey glassKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessorEditor)
 };
