@@ -97,6 +97,17 @@ TEST_F (Instances, ValuesThatAreNotNumbersShowTheDefaults)
         Window reference (0);
         tickAll (*reference.editor, 3);
         const auto image = renderOwnPaint (*window.editor);
-        EXPECT_EQ (countDifferent (image, renderOwnPaint (*reference.editor), image.getBounds()), 0) << bad;
+        const auto expected = renderOwnPaint (*reference.editor);
+
+        // Bubbles start at random; a fast one may already peek in at the bottom edge.
+        juce::RectangleList<int> glass (image.getBounds());
+        for (auto* e : { window.editor.get(), reference.editor.get() })
+            for (const auto& b : e->getBubbles())
+                glass.subtract (e->bubbleArea (b));
+
+        int different = 0;
+        for (const auto& r : glass)
+            different += countDifferent (image, expected, r);
+        EXPECT_EQ (different, 0) << bad;
     }
 }
