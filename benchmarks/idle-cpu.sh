@@ -45,7 +45,7 @@ on_screen() {
         exit 1
     fi
     # Idle: nobody hovers over a control (which would open a tooltip).
-    xdotool mousemove 1020 890
+    xdotool mousemove 1270 1010
     sleep 3 # start-up work is not idle
     measure "$pid" "420x560"
 
@@ -53,7 +53,7 @@ on_screen() {
     local geometry bar
     geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
     bar=$(( ${geometry#*x} - 560 ))
-    xdotool windowsize "$window" 600 $((800 + bar))
+    xdotool windowmove "$window" 0 0 windowsize "$window" 600 $((800 + bar))
     measure "$pid" "600x800"
     echo "window $(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }') including a ${bar}-pixel bar"
 
@@ -66,4 +66,4 @@ if [ "${3:-}" = "--on-screen" ]; then
     exit 0
 fi
 echo "Standalone idle over ${seconds} s: $app"
-xvfb-run --auto-servernum --server-args="-screen 0 1024x900x24" bash "$0" "$app" "$seconds" --on-screen
+xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash "$0" "$app" "$seconds" --on-screen
