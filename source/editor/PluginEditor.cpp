@@ -172,8 +172,7 @@ void ZuvoFilterAudioProcessorEditor::toggleTheme()
     auto& theme = ZuvoColors::Theme::currentTheme;
     theme = theme == ZuvoColors::Theme::light ? ZuvoColors::Theme::dark : ZuvoColors::Theme::light;
     updateThemeButton();
-    repaint();
-    panel.repaint();
+    repaintWithChildren (*this);
 }
 
 // The letter shows the theme in use; a screen reader hears what a press does.
@@ -244,8 +243,15 @@ void ZuvoFilterAudioProcessorEditor::followParameters()
     titleLabel.setColour (juce::Label::textColourId, nameColour);
     makerLabel.setColour (juce::Label::textColourId, nameColour);
     updateThemeButton();
-    repaint();
-    panel.repaint();
+    repaintWithChildren (*this);
+}
+
+// Buffered children keep their pictures through a parent's repaint: each is told on its own.
+void ZuvoFilterAudioProcessorEditor::repaintWithChildren (juce::Component& c)
+{
+    c.repaint();
+    for (auto* child : c.getChildren())
+        repaintWithChildren (*child);
 }
 
 void ZuvoFilterAudioProcessorEditor::moveBubbles()

@@ -53,6 +53,7 @@ private:
     void toggleTheme();
     void updateThemeButton();
     void followParameters();
+    static void repaintWithChildren (juce::Component&);
 
     void paintBubbles (juce::Graphics&, float level) const;
     void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);

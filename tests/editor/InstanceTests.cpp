@@ -50,22 +50,27 @@ TEST_F (Instances, EachWindowPaintsItsOwnFlavor)
     EXPECT_EQ (grapeImage.getPixelAt (2, 2), ZuvoColors::grapeDarkBg);
 
     // The controls too: the dial's cap centre is the accent brightened.
-    for (auto* w : { &cola, &grape })
-    {
-        auto& knob = *child<FizzKnob> (*child<ZuvoPanel> (*w->editor));
-        auto& dial = *child<juce::Slider> (knob);
-        const auto centre = w->editor->getLocalArea (&dial, dial.getLocalBounds()).getCentre();
-        const auto image = render (*w->editor);
-        const auto expected = ZuvoColors::getAccent (w->editor->getFlavor()).brighter (0.1f);
-        // The pointer stands above the centre; just below it is the disc, under the gloss.
-        EXPECT_LT (channelDistance (image.getPixelAt (centre.x, centre.y + 12), expected), 60) << w->editor->getFlavor();
-    }
+    auto expectDialsInTheirAccents = [&] {
+        for (auto* w : { &cola, &grape })
+        {
+            auto& knob = *child<FizzKnob> (*child<ZuvoPanel> (*w->editor));
+            auto& dial = *child<juce::Slider> (knob);
+            const auto centre = w->editor->getLocalArea (&dial, dial.getLocalBounds()).getCentre();
+            const auto image = render (*w->editor);
+            const auto expected = ZuvoColors::getAccent (w->editor->getFlavor()).brighter (0.1f);
+            // The pointer stands above the centre; just below it is the disc, under the gloss.
+            EXPECT_LT (channelDistance (image.getPixelAt (centre.x, centre.y + 12), expected), 60)
+                << w->editor->getFlavor() << " in theme " << ZuvoColors::Theme::currentTheme;
+        }
+    };
+    expectDialsInTheirAccents();
 
-    // The theme stays shared: a click in one window switches both.
+    // The theme stays shared: a click in one window switches both, buffered dials included.
     child<juce::TextButton> (*cola.editor)->onClick();
     tickAll (*grape.editor);
     EXPECT_EQ (render (*grape.editor).getPixelAt (2, 2), ZuvoColors::zuvoCream);
     EXPECT_EQ (borderPixel (render (*grape.editor)), ZuvoColors::grapeAccentLight);
+    expectDialsInTheirAccents();
 }
 
 // A host or a state can deliver a value that is not a number; the window shows the default.
