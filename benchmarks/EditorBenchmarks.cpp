@@ -1,4 +1,5 @@
-// The editor repaints itself whole every 16 ms tick: one frame must cost well below that.
+// One whole frame of the editor, as painted after a change of size, flavour, theme or level; idle
+// ticks repaint only the knob and the bubbles (benchmarks/idle-cpu.sh measures those).
 
 #include "editor/ColorScheme.h"
 #include "editor/PluginEditor.h"

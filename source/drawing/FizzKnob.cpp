@@ -1,13 +1,19 @@
 #include "drawing/FizzKnob.h"
 
 #include "JuceCompat.h"
+#include "drawing/ZuvoLookAndFeel.h"
 #include "editor/ColorScheme.h"
+#include "editor/ParameterReading.h"
 #include "processor/ParameterIDs.h"
 
 namespace
 {
 constexpr auto twoPi = juce::MathConstants<float>::twoPi;
 const juce::String word { "FIZZ" };
+constexpr float defaultFizz = 50.0f;
+constexpr int titleHeight = 40;
+constexpr int readoutHeight = 40;
+constexpr float rayInner = 55.0f, rayOuter = 65.0f;
 
 void drawWord (juce::Graphics& g, juce::Rectangle<float> r)
 {
@@ -51,24 +57,68 @@ void drawGlow (juce::Graphics& g, const FizzKnob::TitleFrame& f, float s, float 
 }
 } // namespace
 
+bool FizzKnob::Dial::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+    double target = getValue();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        target += 1.0;
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        target -= 1.0;
+    else if (code == juce::KeyPress::pageUpKey)
+        target += 10.0;
+    else if (code == juce::KeyPress::pageDownKey)
+        target -= 10.0;
+    else if (code == juce::KeyPress::homeKey)
+        target = getMinimum();
+    else if (code == juce::KeyPress::endKey)
+        target = getMaximum();
+    else
+        return false;
+
+    // One gesture per key, as a drag would be, so the host records it as one change.
+    const ScopedDragNotification gesture (*this);
+    setValue (juce::jlimit (getMinimum(), getMaximum(), target), juce::sendNotificationSync);
+    return true;
+}
+
 FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRotaryParameters (juce::MathConstants<float>::pi, 3.0f * juce::MathConstants<float>::pi, true);
+    slider.setWantsKeyboardFocus (true);
+    slider.setTitle ("Fizz");
+    slider.setDescription ("How much fizz the flavour adds to the sound, in percent.");
+    slider.setTooltip ("Fizz: drag, or use the arrow keys (Page Up/Down for 10 %)");
+    // The cap does not change between frames: blitted, not redrawn, while the rings move past it.
+    slider.setBufferedToImage (true);
     addAndMakeVisible (slider);
 
     if (apvts.getParameter (ParameterIDs::Filter::fizzAmount.getParamID()) != nullptr)
         sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             apvts, ParameterIDs::Filter::fizzAmount.getParamID(), slider);
 
+    // What a screen reader says for the value, e.g. "50.0 %".
+    slider.textFromValueFunction = [] (double v) { return juce::String (v, 1); };
+    slider.setTextValueSuffix (" %");
+
     valueLabel.setFont (JuceCompat::makeFont (32.0f, true));
     valueLabel.setJustificationType (juce::Justification::centred);
-    valueLabel.setColour (juce::Label::textColourId, ZuvoColors::textPrimary);
+    valueLabel.setColour (juce::Label::textColourId, ZuvoColors::getInk());
+    // The dial already announces its value.
+    valueLabel.setAccessible (false);
+    valueLabel.setBufferedToImage (true);
     addAndMakeVisible (valueLabel);
 
     slider.onDragStart = [this] { isDragging = true; };
-    slider.onDragEnd = [this] { isDragging = false; };
+    slider.onDragEnd = [this] {
+        isDragging = false;
+        repaint(); // the drag glow goes
+    };
     slider.onValueChange = [this] { handleValueChange(); };
     handleValueChange();
 
@@ -79,6 +129,10 @@ FizzKnob::~FizzKnob() = default;
 
 void FizzKnob::handleValueChange()
 {
+    if (! std::isfinite (slider.getValue()))
+        slider.setValue (ParameterReading::read (apvts, ParameterIDs::Filter::fizzAmount, defaultFizz),
+                         juce::dontSendNotification);
+
     const auto value = slider.getValue();
     valueLabel.setText (juce::String (static_cast<juce::int64> (value)) + "%", juce::dontSendNotification);
 
@@ -95,24 +149,45 @@ void FizzKnob::timerCallback()
     if (animationPhase > 1.0f)
         animationPhase -= 1.0f;
 
-    if (auto* flavor = apvts.getRawParameterValue (ParameterIDs::Flavor::type.getParamID()))
-        lastFlavor = static_cast<int> (flavor->load());
+    if (apvts.getParameter (ParameterIDs::Flavor::type.getParamID()) != nullptr)
+        lastFlavor = ParameterReading::flavor (apvts);
 
-    repaint();
+    // Unchanged colours do not repaint the label.
+    valueLabel.setColour (juce::Label::textColourId, ZuvoColors::getInk());
+
+    repaintMovingParts();
 }
 
+float FizzKnob::ringRadius (float h, float phase, int k)
+{
+    const float reach[] { 40.0f, 65.0f, 90.0f };
+    const auto p = 0.5f + 0.5f * std::sin (twoPi * (phase + 0.3f * static_cast<float> (k)));
+    return h + reach[k] * p;
+}
+
+// The rings sweep the whole knob, so the whole knob is one repaint; the dial and the read-out in
+// it are blitted from their caches. Inside the editor this rectangle joins the bubbles' few.
+void FizzKnob::repaintMovingParts()
+{
+    if (repaintsOnTick || isDragging)
+        repaint();
+}
+
+// The title, dial and read-out keep together, centred in the knob's height; the dial takes the
+// smaller of the width and the height left for it.
 void FizzKnob::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
 
-    titleArea = { 0, 0, w, juce::jmin (40, h) };
-    const auto top = titleArea.getHeight();
+    const auto title = juce::jmin (titleHeight, h);
+    const auto readout = juce::jmin (readoutHeight, h - title);
+    const auto size = juce::jmax (0, juce::jmin (w, h - title - readout));
+    const auto top = (h - title - size - readout) / 2;
 
-    // Below 100 pixels of height there is no room for a dial; it shrinks to nothing.
-    const auto size = juce::jmax (0, juce::jmin (w, h - top - 60));
-    slider.setBounds ((w - size) / 2, top, size, size);
-    valueLabel.setBounds (0, top + size, w, juce::jmax (0, juce::jmin (50, h - top - size)));
+    titleArea = { 0, top, w, title };
+    slider.setBounds ((w - size) / 2, top + title, size, size);
+    valueLabel.setBounds (0, top + title + size, w, readout);
 }
 
 void FizzKnob::paint (juce::Graphics& g)
@@ -120,7 +195,8 @@ void FizzKnob::paint (juce::Graphics& g)
     if (! titleArea.isEmpty())
     {
         const TitleFrame frame { titleArea.toFloat(), animationPhase, static_cast<float> (slider.getValue() / 100.0),
-                                 ZuvoColors::getAccent(), JuceCompat::makeFont (26.0f, true) };
+                                 ZuvoColors::getLegibleAccent (ZuvoLookAndFeel::flavorOf (*this)),
+                                 JuceCompat::makeFont (26.0f, true), ZuvoColors::getHighlight() };
         paintTitle (g, lastFlavor, frame);
     }
 
@@ -139,7 +215,7 @@ void FizzKnob::paintTitle (juce::Graphics& g, int flavor, const TitleFrame& f)
         case 3: paintLemonLimeTitle (g, f); break;
         case 4: paintOrangeCreamTitle (g, f); break;
         default:
-            g.setColour (juce::Colour (ZuvoColors::isLightTheme() ? 0xFF666666 : 0xFFAAAAAA));
+            g.setColour (ZuvoColors::getMutedInk());
             drawWord (g, f.area);
             break;
     }
@@ -153,7 +229,7 @@ void FizzKnob::paintColaTitle (juce::Graphics& g, const TitleFrame& f)
     if (f.intensity > 0.05f)
         drawGlow (g, f, (6.0f * pulse + 2.0f) * f.intensity, 1.5f, 0.15f);
 
-    const auto colour = f.accent.interpolatedWith (juce::Colours::white, pulse * f.intensity * 0.3f);
+    const auto colour = f.accent.interpolatedWith (f.highlight, pulse * f.intensity * 0.3f);
     drawLetters (
         g, f,
         [&] (int i) {
@@ -170,13 +246,14 @@ void FizzKnob::paintCherryTitle (juce::Graphics& g, const TitleFrame& f)
     drawWord (g, grown (f.area, ((0.5f * std::sin (twoPi * f.phase * 1.5f) + 0.5f) * 4.0f + 1.0f) * f.intensity));
 
     const auto sweep = std::fmod (2.0f * f.phase, 1.0f);
-    const auto base = f.accent.brighter (0.2f);
+    // A sixth of the way to white is what brighter (0.2) does on the dark glass.
+    const auto base = f.accent.interpolatedWith (f.highlight, 1.0f / 6.0f);
     drawLetters (
         g, f, [&] (int) { return f.area.getY(); },
         [&] (int, float x, float width) {
             const auto rel = (x + width / 2.0f - f.area.getX()) / f.area.getWidth();
             const auto light = juce::jmax (0.0f, 1.0f - 4.0f * std::abs (rel - sweep));
-            return base.interpolatedWith (juce::Colours::white, light * f.intensity * 0.6f);
+            return base.interpolatedWith (f.highlight, light * f.intensity * 0.6f);
         });
 }
 
@@ -217,7 +294,7 @@ void FizzKnob::paintLemonLimeTitle (juce::Graphics& g, const TitleFrame& f)
         [&] (int i, float, float) {
             const auto sparkling = f.intensity > 0.3f
                                    && std::sin ((0.25f * static_cast<float> (i) + f.phase) * twoPi * 4.0f) > 0.7f;
-            return sparkling ? juce::Colours::white : f.accent;
+            return sparkling ? f.highlight : f.accent;
         });
 
     const auto count = f.intensity > 0.1f ? static_cast<int> (8.0f * f.intensity) : 0;
@@ -226,7 +303,7 @@ void FizzKnob::paintLemonLimeTitle (juce::Graphics& g, const TitleFrame& f)
 
     // Seeded by the phase: the pattern changes 12 times a cycle and a frame redraws identically.
     juce::Random random (static_cast<juce::int64> (12.0f * f.phase));
-    const auto colour = f.accent.brighter (0.5f);
+    const auto colour = f.accent.interpolatedWith (f.highlight, 1.0f / 3.0f);
 
     for (int i = 0; i < count; ++i)
     {
@@ -254,26 +331,30 @@ void FizzKnob::paintOrangeCreamTitle (juce::Graphics& g, const TitleFrame& f)
     g.setColour (f.accent.withAlpha (0.1f * s * f.intensity + 0.08f));
     drawWord (g, { f.area.getX() - 2.0f, f.area.getY() - 1.0f, f.area.getWidth() + 4.0f, f.area.getHeight() + 2.0f });
 
-    g.setColour (f.accent.interpolatedWith (juce::Colours::white, f.intensity * s * 0.2f));
+    g.setColour (f.accent.interpolatedWith (f.highlight, f.intensity * s * 0.2f));
     drawWord (g, f.area);
 }
 
 void FizzKnob::paintAroundDial (juce::Graphics& g) const
 {
-    const auto accent = ZuvoColors::getAccent();
+    const auto accent = ZuvoColors::getAccent (ZuvoLookAndFeel::flavorOf (const_cast<FizzKnob&> (*this)));
     const auto bounds = slider.getBounds().toFloat();
     const auto centre = bounds.getCentre();
     const auto half = bounds.getWidth() / 2.0f;
     const auto dragAlpha = isDragging ? 1.0f : 0.4f;
 
     // Faint when large, stronger when small.
-    const float ringReach[] { 40.0f, 65.0f, 90.0f };
     for (int k = 0; k < 3; ++k)
     {
         const auto p = 0.5f + 0.5f * std::sin (twoPi * (animationPhase + 0.3f * static_cast<float> (k)));
-        const auto radius = half + ringReach[k] * p;
+        const auto radius = ringRadius (half, animationPhase, k);
         g.setColour (accent.withAlpha ((1.0f - p) * 0.3f * dragAlpha));
-        g.drawEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius, 3.0f);
+        // A 3-pixel stroke, filled as the band between two circles: far cheaper than stroking.
+        juce::Path ring;
+        ring.setUsingNonZeroWinding (false);
+        ring.addEllipse (juce::Rectangle<float> (2.0f * radius + 3.0f, 2.0f * radius + 3.0f).withCentre (centre));
+        ring.addEllipse (juce::Rectangle<float> (2.0f * radius - 3.0f, 2.0f * radius - 3.0f).withCentre (centre));
+        g.fillPath (ring);
     }
 
     if (isDragging)
@@ -290,7 +371,7 @@ void FizzKnob::paintAroundDial (juce::Graphics& g) const
     {
         const auto a = twoPi * (animationPhase / 2.0f + static_cast<float> (k) / 12.0f);
         const juce::Point<float> direction { std::cos (a), std::sin (a) };
-        rays.addLineSegment ({ centre + direction * (half + 55.0f), centre + direction * (half + 65.0f) }, 2.0f);
+        rays.addLineSegment ({ centre + direction * (half + rayInner), centre + direction * (half + rayOuter) }, 2.0f);
     }
     g.setColour (accent.withAlpha (static_cast<juce::uint8> (0x26)));
     g.fillPath (rays);

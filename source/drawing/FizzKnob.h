@@ -20,13 +20,28 @@ public:
     int getLastFlavor() const noexcept { return lastFlavor; }
     juce::Rectangle<int> getTitleArea() const noexcept { return titleArea; }
 
-    // What the title styles draw from, fixed for one frame.
+    // What the title styles draw from, fixed for one frame. Highlights blend the accent towards
+    // the highlight colour.
     struct TitleFrame
     {
         juce::Rectangle<float> area;
         float phase = 0.0f, intensity = 0.0f;
         juce::Colour accent;
         juce::Font font;
+        juce::Colour highlight = juce::Colours::white;
+    };
+
+    // Whether each tick repaints the knob; a parent that repaints it on its own tick turns it off.
+    void setRepaintsOnTick (bool shouldRepaint) noexcept { repaintsOnTick = shouldRepaint; }
+
+    // Radius of ring k (0 to 2) around a dial of half size h at an animation phase.
+    static float ringRadius (float h, float phase, int k);
+
+    // The dial: keyboard steps of 1 %, 10 % with Page Up / Page Down, the ends with Home / End.
+    class Dial : public juce::Slider
+    {
+    public:
+        bool keyPressed (const juce::KeyPress&) override;
     };
 
     // The word "FIZZ" in the style of a flavour index; an unknown index draws it plain grey.
@@ -35,6 +50,7 @@ public:
 private:
     void handleValueChange();
     void paintAroundDial (juce::Graphics&) const;
+    void repaintMovingParts();
 
     static void paintColaTitle (juce::Graphics&, const TitleFrame&);
     static void paintCherryTitle (juce::Graphics&, const TitleFrame&);
@@ -43,7 +59,7 @@ private:
     static void paintOrangeCreamTitle (juce::Graphics&, const TitleFrame&);
 
     juce::AudioProcessorValueTreeState& apvts;
-    juce::Slider slider;
+    Dial slider;
     juce::Label valueLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
     float animationPhase = 0.0f;
@@ -51,6 +67,7 @@ private:
     float lastValue = 0.0f;
     int lastFlavor = 0;
     juce::Rectangle<int> titleArea;
+    bool repaintsOnTick = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FizzKnob)
 };

@@ -2,6 +2,8 @@
 
 #include "editor/ColorScheme.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int numTeeth = 21;
@@ -32,6 +34,15 @@ ZuvoLookAndFeel::ZuvoLookAndFeel()
     setColour (juce::ComboBox::backgroundColourId, ZuvoColors::background);
     setColour (juce::ComboBox::textColourId, ZuvoColors::textPrimary);
     setColour (juce::ComboBox::outlineColourId, ZuvoColors::border);
+    // The framework's white arrow vanishes on the cream box.
+    setColour (juce::ComboBox::arrowColourId, ZuvoColors::textPrimary);
+}
+
+int ZuvoLookAndFeel::flavorOf (juce::Component& c)
+{
+    if (auto* lnf = dynamic_cast<ZuvoLookAndFeel*> (&c.getLookAndFeel()))
+        return lnf->getFlavor();
+    return 0;
 }
 
 ZuvoLookAndFeel::~ZuvoLookAndFeel() = default;
@@ -40,8 +51,10 @@ ZuvoLookAndFeel::DialGeometry ZuvoLookAndFeel::dialGeometry (juce::Rectangle<int
                                                              float startAngle, float endAngle)
 {
     DialGeometry d;
-    d.area = bounds.toFloat().reduced (25.0f);
-    d.radius = juce::jmin (d.area.getWidth(), d.area.getHeight()) / 2.0f;
+    const auto half = static_cast<float> (juce::jmin (bounds.getWidth(), bounds.getHeight())) / 2.0f;
+    d.area = bounds.toFloat().reduced (juce::jmax (half / 6.0f, juce::jmin (25.0f, half / 5.0f)));
+    // Below 20 pixels a cap would be a smudge: nothing is drawn.
+    d.radius = half < 10.0f ? 0.0f : juce::jmin (d.area.getWidth(), d.area.getHeight()) / 2.0f;
     d.centre = d.area.getCentre();
     d.angle = startAngle + sliderPos * (endAngle - startAngle);
 
@@ -61,13 +74,15 @@ void ZuvoLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
                                         float sliderPosProportional, float rotaryStartAngle,
                                         float rotaryEndAngle, juce::Slider&)
 {
-    const auto d = dialGeometry ({ x, y, width, height }, sliderPosProportional, rotaryStartAngle, rotaryEndAngle);
+    // A value that is not a number shows the cap at rest rather than spinning to nowhere.
+    const auto position = std::isfinite (sliderPosProportional) ? sliderPosProportional : 0.5f;
+    const auto d = dialGeometry ({ x, y, width, height }, position, rotaryStartAngle, rotaryEndAngle);
 
     // Too small for a cap: the teeth's angles would be 0 / 0.
     if (d.radius <= 0.0f)
         return;
 
-    const auto accent = ZuvoColors::getAccent();
+    const auto accent = ZuvoColors::getAccent (flavor);
     drawCrimpTeeth (g, d, accent, accent.darker (0.15f));
     drawCapBody (g, d, accent);
 
@@ -156,7 +171,7 @@ void ZuvoLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b
 {
     const auto isOn = button.getToggleState();
     const auto light = ZuvoColors::isLightTheme();
-    const auto accent = ZuvoColors::getAccent();
+    const auto accent = ZuvoColors::getAccent (flavor);
     const auto s = switchGeometry (static_cast<float> (button.getWidth()), static_cast<float> (button.getHeight()),
                                    isOn);
 
@@ -215,6 +230,13 @@ void ZuvoLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bo
 
     g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 1.0f : 0.3f));
     g.fillPath (comboArrow (width, height));
+}
+
+// The text may use the box up to the arrow's zone, not the framework's wider button.
+void ZuvoLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (1, 1, juce::jmax (0, box.getWidth() - 20), juce::jmax (0, box.getHeight() - 2));
+    label.setFont (getComboBoxFont (box));
 }
 
 // As the framework draws a label, without the outline.

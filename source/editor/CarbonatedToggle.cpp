@@ -1,7 +1,9 @@
 #include "editor/CarbonatedToggle.h"
 
 #include "JuceCompat.h"
+#include "drawing/ZuvoLookAndFeel.h"
 #include "editor/ColorScheme.h"
+#include "editor/ParameterReading.h"
 #include "processor/ParameterIDs.h"
 
 CarbonatedToggle::CarbonatedToggle (juce::AudioProcessorValueTreeState& state) : apvts (state)
@@ -9,10 +11,17 @@ CarbonatedToggle::CarbonatedToggle (juce::AudioProcessorValueTreeState& state) :
     label.setText ("CARBONATED", juce::dontSendNotification);
     label.setFont (JuceCompat::makeFont (13.0f, true));
     label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, ZuvoColors::getAccent());
+    label.setColour (juce::Label::textColourId, ZuvoColors::getLegibleAccent (ZuvoLookAndFeel::flavorOf (*this)));
+    // The switch itself is announced as "Carbonated", on or off.
+    label.setAccessible (false);
+    label.setBufferedToImage (true);
     addAndMakeVisible (label);
 
     toggle.setButtonText ({});
+    toggle.setTitle ("Carbonated");
+    toggle.setDescription ("On: the flavour as it is. Off: flat, with the flavour's extra stage.");
+    toggle.setTooltip ("Carbonated: on for the fizzy flavour, off for its flat variant");
+    toggle.setBufferedToImage (true);
     addAndMakeVisible (toggle);
 
     if (apvts.getParameter (ParameterIDs::Filter::carbonated.getParamID()) != nullptr)
@@ -33,15 +42,21 @@ CarbonatedToggle::~CarbonatedToggle()
 
 void CarbonatedToggle::updateLabel()
 {
+    // A value that is not a number reads as off to the framework; the window shows the default.
+    if (auto* raw = apvts.getRawParameterValue (ParameterIDs::Filter::carbonated.getParamID()))
+        if (! std::isfinite (raw->load()))
+            toggle.setToggleState (ParameterReading::read (apvts, ParameterIDs::Filter::carbonated, 1.0f) >= 0.5f,
+                                   juce::dontSendNotification);
+
     if (toggle.getToggleState())
     {
         label.setText ("CARBONATED", juce::dontSendNotification);
-        label.setColour (juce::Label::textColourId, ZuvoColors::getAccent());
+        label.setColour (juce::Label::textColourId, ZuvoColors::getLegibleAccent (ZuvoLookAndFeel::flavorOf (*this)));
     }
     else
     {
         label.setText ("FLAT", juce::dontSendNotification);
-        label.setColour (juce::Label::textColourId, juce::Colour (ZuvoColors::isLightTheme() ? 0xFF666666 : 0xFFAAAAAA));
+        label.setColour (juce::Label::textColourId, ZuvoColors::getMutedInk());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+
 // The editor's one palette. Every colour drawn in the window comes from here, chosen by the
 // process-wide flavour and theme, so a change of either recolours everything at the next paint.
 namespace ZuvoColors
@@ -33,22 +35,43 @@ inline const juce::Colour orangeCreamDarkBg { 0xFF1E1208 };
 
 inline constexpr int numFlavors = 5;
 
-// Shared by every instance and editor in the process; not saved with the plug-in's state.
+// The theme is shared by every instance and editor in the process and not saved with the
+// plug-in's state; the flavour belongs to each window (its instance's parameter).
 // Touched on the message thread only.
 namespace Theme
 {
 inline constexpr juce::int32 light = 0;
 inline constexpr juce::int32 dark = 1;
 
-inline juce::int32 currentFlavor = 0;
 inline juce::int32 currentTheme = dark;
 } // namespace Theme
 
 bool isLightTheme();
 
-// Accent of the current flavour in the current theme: borders, text, bubbles, drawn controls.
-juce::Colour getAccent();
+// The flavour index of a raw "flavorType" value: truncated, kept inside the table, and Cola (the
+// parameter's default) for a value that is not finite.
+int flavorIndex (float rawValue) noexcept;
+
+// Accent of a flavour in the current theme: borders, bubbles, drawn controls.
+juce::Colour getAccent (int flavor);
 
 // Window background: cream in the light theme, the flavour's own dark shade otherwise.
-juce::Colour getBackground();
+juce::Colour getBackground (int flavor);
+
+// The accent shaded (light theme) or tinted (dark theme) just enough to be read on the glass at
+// 4.5:1: names, captions and the "FIZZ" title keep their flavour's hue.
+juce::Colour getLegibleAccent (int flavor);
+
+// Plain text: the read-out and the combo box's text and arrow.
+juce::Colour getInk();
+
+// What a highlight moves towards: white on the dark glass, the ink on the light one, so a
+// highlighted letter stands out more instead of fading into the cream.
+juce::Colour getHighlight();
+
+// Text that shows a switched-off state.
+juce::Colour getMutedInk();
+
+// WCAG contrast ratio of two opaque colours, 1 to 21.
+float contrastRatio (juce::Colour a, juce::Colour b) noexcept;
 } // namespace ZuvoColors

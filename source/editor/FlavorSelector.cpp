@@ -1,6 +1,7 @@
 #include "editor/FlavorSelector.h"
 
 #include "JuceCompat.h"
+#include "drawing/ZuvoLookAndFeel.h"
 #include "editor/ColorScheme.h"
 #include "processor/ParameterIDs.h"
 
@@ -8,49 +9,91 @@ namespace
 {
 // Item identifiers are the flavour index + 1.
 const char* const flavorNames[] { "COLA", "CHERRY", "GRAPE", "LEMON-LIME", "ORANGE CREAM" };
+
+class FlavorBoxValue : public juce::AccessibilityTextValueInterface
+{
+public:
+    explicit FlavorBoxValue (juce::ComboBox& b) : box (b) {}
+
+    bool isReadOnly() const override { return true; }
+    juce::String getCurrentValueAsString() const override { return box.getText(); }
+    void setValueAsString (const juce::String&) override {}
+
+private:
+    juce::ComboBox& box;
+};
+
+class FlavorBoxAccessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit FlavorBoxAccessibility (juce::ComboBox& b)
+        : juce::AccessibilityHandler (b, juce::AccessibilityRole::comboBox,
+                                      juce::AccessibilityActions()
+                                          .addAction (juce::AccessibilityActionType::press, [&b] { b.showPopup(); })
+                                          .addAction (juce::AccessibilityActionType::showMenu, [&b] { b.showPopup(); }),
+                                      { std::make_unique<FlavorBoxValue> (b) }),
+          box (b)
+    {
+    }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        const auto state = juce::AccessibilityHandler::getCurrentState().withExpandable();
+        return box.isPopupActive() ? state.withExpanded() : state.withCollapsed();
+    }
+
+    juce::String getHelp() const override { return box.getTooltip(); }
+
+private:
+    juce::ComboBox& box;
+};
 } // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> FlavorSelector::FlavorBox::createAccessibilityHandler()
+{
+    return std::make_unique<FlavorBoxAccessibility> (*this);
+}
 
 FlavorSelector::FlavorSelector (juce::AudioProcessorValueTreeState& state) : apvts (state)
 {
     titleLabel.setText ("FLAVOR", juce::dontSendNotification);
     titleLabel.setFont (JuceCompat::makeFont (13.0f, true));
     titleLabel.setJustificationType (juce::Justification::centredLeft);
+    // The combo box is announced as "Flavor" itself.
+    titleLabel.setAccessible (false);
+    titleLabel.setBufferedToImage (true);
     addAndMakeVisible (titleLabel);
-
-    flavorLabel.setText ("COLA", juce::dontSendNotification);
-    flavorLabel.setFont (JuceCompat::makeFont (28.0f, true));
-    flavorLabel.setJustificationType (juce::Justification::centredLeft);
-    addAndMakeVisible (flavorLabel);
 
     for (int i = 0; i < static_cast<int> (std::size (flavorNames)); ++i)
         flavorBox.addItem (flavorNames[i], i + 1);
+    flavorBox.setTitle ("Flavor");
+    flavorBox.setDescription ("Chooses the flavour: the character of the saturation and of the stages after it.");
+    flavorBox.setTooltip ("Flavor: Cola, Cherry, Grape, Lemon-Lime or Orange Cream");
+    flavorBox.setBufferedToImage (true);
     addAndMakeVisible (flavorBox);
 
     if (apvts.getParameter (ParameterIDs::Flavor::type.getParamID()) != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
             apvts, ParameterIDs::Flavor::type.getParamID(), flavorBox);
 
-    flavorBox.onChange = [this] { updateFlavorLabel(); };
-
-    // The attachment chose the first selection before the handler existed.
-    updateFlavorLabel();
+    flavorBox.onChange = [this] { showDefaultWhenNothingIsChosen(); };
+    showDefaultWhenNothingIsChosen();
 }
 
 FlavorSelector::~FlavorSelector() = default;
 
-void FlavorSelector::updateFlavorLabel()
+// A value that is not a number selects no item: the box then shows the default flavour's name,
+// as the sound does, without writing anything back.
+void FlavorSelector::showDefaultWhenNothingIsChosen()
 {
-    const auto id = flavorBox.getSelectedId();
-    const auto known = id >= 1 && id <= static_cast<int> (std::size (flavorNames));
-    flavorLabel.setText (flavorNames[known ? id - 1 : 0], juce::dontSendNotification);
+    if (flavorBox.getSelectedId() == 0)
+        flavorBox.setSelectedId (1, juce::dontSendNotification);
 }
 
-// The captions follow flavour and theme; the labels paint after this, with the fresh colours.
+// The caption follows the window's flavour and the theme.
 void FlavorSelector::paint (juce::Graphics&)
 {
-    const auto accent = ZuvoColors::getAccent();
-    titleLabel.setColour (juce::Label::textColourId, accent.withAlpha (static_cast<juce::uint8> (0x99)));
-    flavorLabel.setColour (juce::Label::textColourId, accent);
+    titleLabel.setColour (juce::Label::textColourId, ZuvoColors::getLegibleAccent (ZuvoLookAndFeel::flavorOf (*this)));
 }
 
 void FlavorSelector::resized()
@@ -62,6 +105,5 @@ void FlavorSelector::resized()
     const auto gap = juce::jmin (rest, 4);
 
     titleLabel.setBounds (0, 0, w, captionHeight);
-    flavorLabel.setBounds (0, captionHeight + gap, w, juce::jmin (rest - gap, 36));
-    flavorBox.setBounds (flavorLabel.getBounds());
+    flavorBox.setBounds (0, captionHeight + gap, w, juce::jmin (rest - gap, 36));
 }

@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// Chooses "flavorType": a caption, the flavour's name in large capitals, and a combo box of the
-// five flavours laid exactly over the name.
+// Chooses "flavorType": a caption above a combo box of the five flavours, whose text shows the
+// chosen flavour's name in capitals.
 class FlavorSelector : public juce::Component
 {
 public:
@@ -13,13 +13,20 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    void updateFlavorLabel();
+    // The framework names a combo box after its current item; a screen reader should hear
+    // "Flavor" and the item as its value.
+    class FlavorBox : public juce::ComboBox
+    {
+    private:
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    };
 
 private:
+    void showDefaultWhenNothingIsChosen();
+
     juce::AudioProcessorValueTreeState& apvts;
     juce::Label titleLabel;
-    juce::Label flavorLabel;
-    juce::ComboBox flavorBox;
+    FlavorBox flavorBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FlavorSelector)

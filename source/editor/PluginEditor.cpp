@@ -3,8 +3,12 @@
 #include "BinaryData.h"
 #include "JuceCompat.h"
 #include "editor/ColorScheme.h"
+#include "editor/ParameterReading.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
+
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -20,6 +24,45 @@ juce::Rectangle<float> glassOutline (juce::Rectangle<float> bounds)
 {
     return bounds.reduced (4.0f);
 }
+
+// The header: the names centred between side margins that keep them clear of the theme button.
+constexpr int headerHeight = 100;
+constexpr int buttonSize = 45;
+constexpr int nameMargin = 50;
+constexpr int titleTop = 26, titleHeight = 48;
+constexpr int makerTop = 76, makerHeight = 22;
+
+// The grain is a fixed pattern: the same seed gives the same specks at every redraw of the layer.
+constexpr juce::int64 grainSeed = 0x6772616e;
+constexpr juce::uint8 glossAlpha = 0x66;
+
+// Few rectangles to repaint: every one makes each drawing call clip against it.
+constexpr size_t maxRepaintRectangles = 3;
+
+// Merges rectangles pairwise, always the pair whose union wastes least, until few are left.
+void mergeToFew (std::vector<juce::Rectangle<int>>& rects, size_t count)
+{
+    auto area = [] (juce::Rectangle<int> r) { return static_cast<juce::int64> (r.getWidth()) * r.getHeight(); };
+
+    while (rects.size() > count)
+    {
+        size_t bestA = 0, bestB = 1;
+        auto bestWaste = std::numeric_limits<juce::int64>::max();
+        for (size_t a = 0; a < rects.size(); ++a)
+            for (size_t b = a + 1; b < rects.size(); ++b)
+            {
+                const auto waste = area (rects[a].getUnion (rects[b])) - area (rects[a]) - area (rects[b]);
+                if (waste < bestWaste)
+                {
+                    bestWaste = waste;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        rects[bestA] = rects[bestA].getUnion (rects[bestB]);
+        rects.erase (rects.begin() + static_cast<std::ptrdiff_t> (bestB));
+    }
+}
 } // namespace
 
 ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioProcessor& p)
@@ -29,27 +72,40 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
       titleFont (embeddedFont (BinaryData::PacificoRegular_ttf, BinaryData::PacificoRegular_ttfSize, 42.0f)),
       makerFont (embeddedFont (BinaryData::LobsterRegular_ttf, BinaryData::LobsterRegular_ttfSize, 16.0f))
 {
+    flavor = ParameterReading::flavor (audioProcessor.apvts);
+    lookAndFeel.setFlavor (flavor);
     setLookAndFeel (&lookAndFeel);
+    // The glass covers every pixel: nothing behind the editor needs painting.
+    setOpaque (true);
 
     titleLabel.setText ("Effervo", juce::dontSendNotification);
     titleLabel.setFont (titleFont);
     titleLabel.setJustificationType (juce::Justification::centred);
     titleLabel.setColour (juce::Label::textColourId, ZuvoColors::zuvoCream);
     titleLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    titleLabel.setBufferedToImage (true);
     addAndMakeVisible (titleLabel);
 
     makerLabel.setText ("Velloro Audio", juce::dontSendNotification);
     makerLabel.setFont (makerFont);
     makerLabel.setJustificationType (juce::Justification::centred);
-    makerLabel.setColour (juce::Label::textColourId, ZuvoColors::getAccent());
+    makerLabel.setColour (juce::Label::textColourId, ZuvoColors::getLegibleAccent (flavor));
+    makerLabel.setBufferedToImage (true);
     addAndMakeVisible (makerLabel);
 
     // The theme outlives the window: a window opened in the light theme must say so.
-    updateThemeButtonText();
+    updateThemeButton();
+    themeButton.setDescription ("Switches every Effervo window between the light and the dark look.");
     themeButton.onClick = [this] { toggleTheme(); };
+    themeButton.setBufferedToImage (true);
     addAndMakeVisible (themeButton);
 
     addAndMakeVisible (panel);
+    panel.getFizzKnob().setRepaintsOnTick (false);
+
+    // Tab goes from the knob through the bottom row to the theme button.
+    panel.setExplicitFocusOrder (1);
+    themeButton.setExplicitFocusOrder (2);
 
     setSize (defaultWidth, defaultHeight);
     setResizable (true, true);
@@ -84,10 +140,7 @@ juce::Rectangle<float> ZuvoFilterAudioProcessorEditor::liquidArea (float width, 
 
 float ZuvoFilterAudioProcessorEditor::readParameter (const juce::ParameterID& id, float whenMissing) const
 {
-    if (auto* value = audioProcessor.apvts.getRawParameterValue (id.getParamID()))
-        return value->load();
-
-    return whenMissing;
+    return ParameterReading::read (audioProcessor.apvts, id, whenMissing);
 }
 
 // A missing switch counts as on.
@@ -118,29 +171,87 @@ void ZuvoFilterAudioProcessorEditor::toggleTheme()
 {
     auto& theme = ZuvoColors::Theme::currentTheme;
     theme = theme == ZuvoColors::Theme::light ? ZuvoColors::Theme::dark : ZuvoColors::Theme::light;
-    updateThemeButtonText();
-    repaint();
-    panel.repaint();
+    updateThemeButton();
+    repaintWithChildren (*this);
 }
 
-void ZuvoFilterAudioProcessorEditor::updateThemeButtonText()
+// The letter shows the theme in use; a screen reader hears what a press does.
+void ZuvoFilterAudioProcessorEditor::updateThemeButton()
 {
-    themeButton.setButtonText (ZuvoColors::isLightTheme() ? "L" : "D");
+    const auto light = ZuvoColors::isLightTheme();
+    themeButton.setButtonText (light ? "L" : "D");
+    themeButton.setTitle (light ? "Switch to dark theme" : "Switch to light theme");
+    themeButton.setTooltip (light ? "Light theme: click for the dark one" : "Dark theme: click for the light one");
 }
 
 void ZuvoFilterAudioProcessorEditor::timerCallback()
 {
-    if (auto* flavor = audioProcessor.apvts.getRawParameterValue (ParameterIDs::Flavor::type.getParamID()))
-        ZuvoColors::Theme::currentFlavor = static_cast<juce::int32> (flavor->load());
+    followParameters();
 
-    titleLabel.setColour (juce::Label::textColourId, ZuvoColors::getAccent());
-    makerLabel.setColour (juce::Label::textColourId, ZuvoColors::getAccent());
+    std::vector<juce::Rectangle<int>> before;
+    for (const auto& b : bubbles)
+        before.push_back (bubbleArea (b));
 
     // Flat: the bubbles hold still where they are.
     if (isCarbonated())
         moveBubbles();
 
-    repaint();
+    repaintMovingParts (before);
+}
+
+// Each bubble where it was and where it is, and the knob, whose rings sweep all of it, merged into
+// a few rectangles and painted in one pass. The knob leaves its repaint to this: two timers a
+// few milliseconds apart would otherwise paint two passes a frame.
+void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce::Rectangle<int>>& before)
+{
+    std::vector<juce::Rectangle<int>> rects;
+    for (size_t i = 0; i < bubbles.size() && isCarbonated(); ++i)
+    {
+        const auto now = bubbleArea (bubbles[i]);
+        const auto moved = before[i].isEmpty() ? now : (now.isEmpty() ? before[i] : before[i].getUnion (now));
+        if (! moved.isEmpty())
+            rects.push_back (moved);
+    }
+
+    auto& knob = panel.getFizzKnob();
+    rects.push_back (getLocalArea (&knob, knob.getLocalBounds()));
+
+    mergeToFew (rects, maxRepaintRectangles);
+    for (const auto& r : rects)
+        repaint (r);
+}
+
+// A new flavour, theme, level or switch state changes the whole glass: one full repaint. Another
+// window's theme button changes the theme too, so it is watched here rather than only on a click.
+void ZuvoFilterAudioProcessorEditor::followParameters()
+{
+    const auto newFlavor = ParameterReading::flavor (audioProcessor.apvts);
+    const auto level = readParameter (ParameterIDs::Filter::fizzAmount, 50.0f);
+    const auto carbonated = isCarbonated();
+
+    if (newFlavor == flavor && ZuvoColors::Theme::currentTheme == shownTheme
+        && std::memcmp (&level, &shownLevel, sizeof (float)) == 0 && carbonated == shownCarbonated)
+        return;
+
+    flavor = newFlavor;
+    shownTheme = ZuvoColors::Theme::currentTheme;
+    shownLevel = level;
+    shownCarbonated = carbonated;
+
+    lookAndFeel.setFlavor (flavor);
+    const auto nameColour = ZuvoColors::getLegibleAccent (flavor);
+    titleLabel.setColour (juce::Label::textColourId, nameColour);
+    makerLabel.setColour (juce::Label::textColourId, nameColour);
+    updateThemeButton();
+    repaintWithChildren (*this);
+}
+
+// Buffered children keep their pictures through a parent's repaint: each is told on its own.
+void ZuvoFilterAudioProcessorEditor::repaintWithChildren (juce::Component& c)
+{
+    c.repaint();
+    for (auto* child : c.getChildren())
+        repaintWithChildren (*child);
 }
 
 void ZuvoFilterAudioProcessorEditor::moveBubbles()
@@ -163,105 +274,134 @@ void ZuvoFilterAudioProcessorEditor::moveBubbles()
     }
 }
 
+juce::Rectangle<int> ZuvoFilterAudioProcessorEditor::bubbleArea (const Bubble& b) const
+{
+    if (b.age <= b.delay || b.y < 0.0f || b.y > 1.0f)
+        return {};
+
+    const juce::Point<float> centre { b.x * static_cast<float> (getWidth()), b.y * static_cast<float> (getHeight()) };
+    // The glow's diameter, and a pixel of anti-aliasing round it.
+    return juce::Rectangle<float> (3.0f * b.size, 3.0f * b.size).withCentre (centre).expanded (1.0f).getSmallestIntegerContainer();
+}
+
+bool ZuvoFilterAudioProcessorEditor::GlassKey::operator== (const GlassKey& o) const
+{
+    // Bit-exact comparison of the floats: any change at all redraws.
+    return size == o.size && std::memcmp (&scale, &o.scale, sizeof (float)) == 0 && theme == o.theme
+           && flavor == o.flavor && std::memcmp (&level, &o.level, sizeof (float)) == 0;
+}
+
 void ZuvoFilterAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto accent = ZuvoColors::getAccent();
+    const auto level = readParameter (ParameterIDs::Filter::fizzAmount, 50.0f) / 100.0f;
 
-    g.fillAll (ZuvoColors::getBackground());
+    GlassKey key;
+    key.size = getLocalBounds().getBottomRight();
+    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    key.theme = ZuvoColors::Theme::currentTheme;
+    key.flavor = flavor;
+    key.level = level;
+    paintGlass (g, key);
+
+    if (isCarbonated())
+        paintBubbles (g, level);
+}
+
+void ZuvoFilterAudioProcessorEditor::paintGlass (juce::Graphics& g, const GlassKey& key)
+{
+    if (key.scale <= 0.0f)
+        return;
+
+    if (glassImage.isNull() || ! (glassKey == key))
+    {
+        glassImage = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.x) * key.scale)),
+                                  juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.y) * key.scale)), false,
+                                  juce::SoftwareImageType());
+        juce::Graphics cg (glassImage);
+        cg.addTransform (juce::AffineTransform::scale (key.scale));
+        drawGlass (cg, getLocalBounds().toFloat(), key);
+        glassKey = key;
+    }
+
+    // An image is drawn at the opacity of the last colour set.
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (glassImage, juce::AffineTransform::scale (1.0f / key.scale));
+}
+
+// Background, border and liquid; then the grain, one draw per 4 x 4 cell with a 2 x 2 speck in
+// about half; then the diagonal gloss.
+void ZuvoFilterAudioProcessorEditor::drawGlass (juce::Graphics& g, juce::Rectangle<float> bounds, const GlassKey& key)
+{
+    const auto accent = ZuvoColors::getAccent (key.flavor);
+
+    g.fillAll (ZuvoColors::getBackground (key.flavor));
 
     g.setColour (accent);
     g.drawRoundedRectangle (glassOutline (bounds), 32.0f, 8.0f);
 
-    const auto level = readParameter (ParameterIDs::Filter::fizzAmount, 50.0f) / 100.0f;
     g.setColour (accent.withAlpha (static_cast<juce::uint8> (ZuvoColors::isLightTheme() ? 0x1A : 0x26)));
-    g.fillRect (liquidArea (bounds.getWidth(), bounds.getHeight(), level));
+    g.fillRect (liquidArea (bounds.getWidth(), bounds.getHeight(), key.level));
 
-    if (isCarbonated())
-        paintBubbles (g, level);
-
-    paintGrain (g);
-
-    paintGloss (g);
-}
-
-// The gloss depends only on the window's size, yet filling its gradient was the dearest part of
-// a frame: it is drawn once per size and pixel scale, then blended in whole.
-void ZuvoFilterAudioProcessorEditor::paintGloss (juce::Graphics& g)
-{
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto size = getLocalBounds().getBottomRight();
-    if (scale <= 0.0f)
-        return;
-
-    if (glossImage.isNull() || glossSize != size || glossScale != scale)
-    {
-        glossImage = renderGloss (getLocalBounds().toFloat(), scale);
-        glossSize = size;
-        glossScale = scale;
-    }
-
-    // An image is drawn at the opacity of the last colour set: the grain's is nearly transparent.
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (glossImage, juce::AffineTransform::scale (1.0f / scale));
-}
-
-juce::Image ZuvoFilterAudioProcessorEditor::renderGloss (juce::Rectangle<float> bounds, float scale)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (bounds.getWidth() * scale)),
-                       juce::jmax (1, juce::roundToInt (bounds.getHeight() * scale)), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x66)),
-                                             bounds.getWidth(), 0.0f, juce::Colours::transparentWhite, 0.0f,
-                                             bounds.getHeight(), false));
-    g.fillRoundedRectangle (glassOutline (bounds), 32.0f);
-    return image;
-}
-
-void ZuvoFilterAudioProcessorEditor::paintBubbles (juce::Graphics& g, float level) const
-{
-    const auto accent = ZuvoColors::getAccent();
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
-
-    for (const auto& b : bubbles)
-    {
-        if (b.age <= b.delay || b.y < 0.0f || b.y > 1.0f)
-            continue;
-
-        const auto a = bubbleAlpha (b.y, level);
-        const juce::Point<float> centre { b.x * w, b.y * h };
-
-        g.setColour (accent.withAlpha (a * 0.3f));
-        g.fillEllipse (juce::Rectangle<float> (3.0f * b.size, 3.0f * b.size).withCentre (centre));
-        g.setColour (accent.withAlpha (a));
-        g.fillEllipse (juce::Rectangle<float> (b.size, b.size).withCentre (centre));
-    }
-}
-
-// A fresh pattern every frame: one draw per 4 x 4 cell, about half of them get a 2 x 2 speck.
-void ZuvoFilterAudioProcessorEditor::paintGrain (juce::Graphics& g) const
-{
-    auto& random = juce::Random::getSystemRandom();
-    const auto w = getWidth();
-    const auto h = getHeight();
-
+    juce::Random random (grainSeed);
+    const auto w = static_cast<int> (bounds.getWidth());
+    const auto h = static_cast<int> (bounds.getHeight());
     g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x05)));
     for (int y = 0; y < h; y += 4)
         for (int x = 0; x < w; x += 4)
             if (random.nextFloat() > 0.5f)
                 g.fillRect (x, y, 2, 2);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (glossAlpha), bounds.getWidth(), 0.0f,
+                                             juce::Colours::transparentWhite, 0.0f, bounds.getHeight(), false));
+    g.fillRoundedRectangle (glassOutline (bounds), 32.0f);
+}
+
+float ZuvoFilterAudioProcessorEditor::glossAlphaAt (juce::Point<float> p) const
+{
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    const auto lengthSquared = w * w + h * h;
+    if (lengthSquared <= 0.0f || ! glassOutline (getLocalBounds().toFloat()).contains (p))
+        return 0.0f;
+
+    const auto t = juce::jlimit (0.0f, 1.0f, ((p.x - w) * -w + p.y * h) / lengthSquared);
+    return static_cast<float> (glossAlpha) / 255.0f * (1.0f - t);
+}
+
+// The bubbles are drawn over the glass picture, which already holds the gloss. Mixing each
+// bubble's colour with the gloss's white at its centre gives what drawing it under the gloss gave:
+// (b (1 - a) + c a)(1 - g) + w g equals (b (1 - g) + w g)(1 - a) + (c (1 - g) + w g) a.
+void ZuvoFilterAudioProcessorEditor::paintBubbles (juce::Graphics& g, float level) const
+{
+    const auto accent = ZuvoColors::getAccent (flavor);
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    for (const auto& b : bubbles)
+    {
+        const auto area = bubbleArea (b);
+        if (area.isEmpty() || ! g.clipRegionIntersects (area))
+            continue;
+
+        const auto a = bubbleAlpha (b.y, level);
+        const juce::Point<float> centre { b.x * w, b.y * h };
+        const auto colour = accent.interpolatedWith (juce::Colours::white, glossAlphaAt (centre));
+
+        g.setColour (colour.withAlpha (a * 0.3f));
+        g.fillEllipse (juce::Rectangle<float> (3.0f * b.size, 3.0f * b.size).withCentre (centre));
+        g.setColour (colour.withAlpha (a));
+        g.fillEllipse (juce::Rectangle<float> (b.size, b.size).withCentre (centre));
+    }
 }
 
 void ZuvoFilterAudioProcessorEditor::resized()
 {
     const auto w = juce::jmax (getWidth() - 40, 0);
     const auto h = juce::jmax (getHeight() - 40, 0);
-    const auto header = juce::jmin (h, 100);
+    const auto header = juce::jmin (h, headerHeight);
+    const auto nameWidth = juce::jmax (w - 2 * nameMargin, 0);
 
-    themeButton.setBounds (w - 30, 53, 45, 45);
-    titleLabel.setBounds (20, 63, w, 40);
-    makerLabel.setBounds (20, 108, w, 20);
+    themeButton.setBounds (20 + w - buttonSize, titleTop + (titleHeight - buttonSize) / 2, buttonSize, buttonSize);
+    titleLabel.setBounds (20 + nameMargin, titleTop, nameWidth, titleHeight);
+    makerLabel.setBounds (20 + nameMargin, makerTop, nameWidth, makerHeight);
     panel.setBounds (20, 20 + header, w, h - header);
 }

@@ -39,18 +39,40 @@ public:
     // The liquid's rectangle for a window size and a level from 0 to 1.
     static juce::Rectangle<float> liquidArea (float width, float height, float level);
 
+    // Where a bubble is drawn, glow included; empty while it is not shown.
+    juce::Rectangle<int> bubbleArea (const Bubble&) const;
+
+    // This window's flavour index, read from its own instance at each tick.
+    int getFlavor() const noexcept { return flavor; }
+
 private:
     float readParameter (const juce::ParameterID&, float whenMissing) const;
     bool isCarbonated() const;
     void spawnBubbles();
     void moveBubbles();
     void toggleTheme();
-    void updateThemeButtonText();
+    void updateThemeButton();
+    void followParameters();
+    static void repaintWithChildren (juce::Component&);
 
     void paintBubbles (juce::Graphics&, float level) const;
-    void paintGrain (juce::Graphics&) const;
-    void paintGloss (juce::Graphics&);
-    static juce::Image renderGloss (juce::Rectangle<float> bounds, float scale);
+    void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);
+
+    // The gloss's white alpha at a point of the window, 0 to 0x66 / 255.
+    float glossAlphaAt (juce::Point<float>) const;
+
+    // What does not move (background, border, liquid, grain, gloss) is drawn once per size, pixel
+    // scale, theme, flavour and level into one opaque picture.
+    struct GlassKey
+    {
+        juce::Point<int> size;
+        float scale = 0.0f;
+        int theme = -1, flavor = -1;
+        float level = -1.0f;
+        bool operator== (const GlassKey& o) const;
+    };
+    void paintGlass (juce::Graphics&, const GlassKey&);
+    static void drawGlass (juce::Graphics&, juce::Rectangle<float> bounds, const GlassKey&);
 
     ZuvoFilterAudioProcessor& audioProcessor;
     ZuvoLookAndFeel lookAndFeel;
@@ -61,10 +83,15 @@ private:
     juce::Font makerFont;
     juce::TextButton themeButton;
     std::vector<Bubble> bubbles;
+    juce::TooltipWindow tooltipWindow { this };
 
-    juce::Image glossImage;
-    juce::Point<int> glossSize;
-    float glossScale = 0.0f;
+    int flavor = 0;
+    juce::int32 shownTheme = -1;
+    float shownLevel = -1.0f;
+    bool shownCarbonated = true;
+
+    juce::Image glassImage;
+    GlassKey glassKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessorEditor)
 };

@@ -1,11 +1,14 @@
 #include "editor/ZuvoPanel.h"
 
+#include "drawing/ZuvoLookAndFeel.h"
 #include "editor/ColorScheme.h"
 
 namespace
 {
 constexpr int stripHeight = 90;
 constexpr int bottomRowHeight = 110;
+constexpr int toggleWidth = 120;
+constexpr int minimumSelectorWidth = 145;
 } // namespace
 
 ZuvoPanel::ZuvoPanel (juce::AudioProcessorValueTreeState& state)
@@ -14,6 +17,10 @@ ZuvoPanel::ZuvoPanel (juce::AudioProcessorValueTreeState& state)
     addAndMakeVisible (fizzKnob);
     addAndMakeVisible (flavorSelector);
     addAndMakeVisible (carbonatedToggle);
+
+    fizzKnob.setExplicitFocusOrder (1);
+    flavorSelector.setExplicitFocusOrder (2);
+    carbonatedToggle.setExplicitFocusOrder (3);
 }
 
 void ZuvoPanel::paint (juce::Graphics& g)
@@ -28,7 +35,7 @@ void ZuvoPanel::paint (juce::Graphics& g)
 
     if (w > 0)
     {
-        g.setColour (ZuvoColors::getAccent().withAlpha (static_cast<juce::uint8> (0x33)));
+        g.setColour (ZuvoColors::getAccent (ZuvoLookAndFeel::flavorOf (*this)).withAlpha (static_cast<juce::uint8> (0x33)));
         g.fillRect (0, h - strip, w, 1);
     }
 }
@@ -45,8 +52,15 @@ void ZuvoPanel::resized()
     const auto rowWidth = juce::jmax (w - 40, 0);
     const auto rowHeight = juce::jmax (rowArea - 30, 0);
     const auto half = rowWidth / 2;
-    const auto right = rowWidth - half;
 
-    flavorSelector.setBounds (25, top + 15, juce::jmax (half - 10, 0), rowHeight);
-    carbonatedToggle.setBounds (20 + half + (right - 120) / 2, top + 15 + (rowHeight - 80) / 2, 120, 80);
+    // The selector takes the left half, widened in a narrow window until "ORANGE CREAM" fits, but
+    // never into the switch's box; the switch is centred in what is left on the right.
+    const auto selectorWidth = juce::jmax (0, juce::jmin (juce::jmax (half - 10, minimumSelectorWidth),
+                                                          rowWidth - toggleWidth - 5));
+    const auto rightStart = 25 + selectorWidth + 5;
+    const auto rightWidth = 20 + rowWidth - rightStart;
+
+    flavorSelector.setBounds (25, top + 15, selectorWidth, rowHeight);
+    carbonatedToggle.setBounds (rightStart + (rightWidth - toggleWidth) / 2, top + 15 + (rowHeight - 80) / 2,
+                                toggleWidth, 80);
 }

@@ -14,6 +14,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The animated part of the panel, which the editor repaints together with its bubbles.
+    FizzKnob& getFizzKnob() noexcept { return fizzKnob; }
+
 private:
     juce::AudioProcessorValueTreeState& apvts;
     FizzKnob fizzKnob;

@@ -21,10 +21,9 @@ using ColorScheme = ThemeStateTest;
 
 TEST_F (ColorScheme, ModuleStartsInTheDarkThemeWithCola)
 {
-    EXPECT_EQ (ZuvoColors::Theme::currentFlavor, 0);
     EXPECT_EQ (ZuvoColors::Theme::currentTheme, 1);
-    EXPECT_EQ (ZuvoColors::getAccent().getARGB(), 0xFFE8944Au);
-    EXPECT_EQ (ZuvoColors::getBackground().getARGB(), 0xFF1E0F08u);
+    EXPECT_EQ (ZuvoColors::getAccent (0).getARGB(), 0xFFE8944Au);
+    EXPECT_EQ (ZuvoColors::getBackground (0).getARGB(), 0xFF1E0F08u);
 }
 
 TEST_F (ColorScheme, LookupsFollowFlavorAndTheme)
@@ -34,12 +33,12 @@ TEST_F (ColorScheme, LookupsFollowFlavorAndTheme)
         const auto& expected = flavorColours[flavor];
 
         setTheme (flavor, 0);
-        EXPECT_EQ (ZuvoColors::getAccent().getARGB(), expected.lightAccent) << expected.flavor;
-        EXPECT_EQ (ZuvoColors::getBackground().getARGB(), 0xFFFFF8F0u) << expected.flavor;
+        EXPECT_EQ (ZuvoColors::getAccent (flavor).getARGB(), expected.lightAccent) << expected.flavor;
+        EXPECT_EQ (ZuvoColors::getBackground (flavor).getARGB(), 0xFFFFF8F0u) << expected.flavor;
 
         setTheme (flavor, 1);
-        EXPECT_EQ (ZuvoColors::getAccent().getARGB(), expected.darkAccent) << expected.flavor;
-        EXPECT_EQ (ZuvoColors::getBackground().getARGB(), expected.darkBackground) << expected.flavor;
+        EXPECT_EQ (ZuvoColors::getAccent (flavor).getARGB(), expected.darkAccent) << expected.flavor;
+        EXPECT_EQ (ZuvoColors::getBackground (flavor).getARGB(), expected.darkBackground) << expected.flavor;
     }
 }
 
@@ -56,7 +55,18 @@ TEST_F (ColorScheme, SharedEntriesHoldTheirSourceValues)
 TEST_F (ColorScheme, FlavorOutsideTheTableStaysInside)
 {
     setTheme (7, 1);
-    EXPECT_EQ (ZuvoColors::getAccent().getARGB(), 0xFFFF6B1Au);
+    EXPECT_EQ (ZuvoColors::getAccent (7).getARGB(), 0xFFFF6B1Au);
     setTheme (-3, 0);
-    EXPECT_EQ (ZuvoColors::getAccent().getARGB(), 0xFFC67C4Eu);
+    EXPECT_EQ (ZuvoColors::getAccent (-3).getARGB(), 0xFFC67C4Eu);
+}
+
+// Host automation or a loaded state may bring any float; the window must still find a row.
+TEST_F (ColorScheme, FlavorIndexOfAnyRawValueIsInsideTheTable)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    struct Case { float raw; int index; };
+    for (const auto& c : { Case { 0.0f, 0 }, Case { 2.9f, 2 }, Case { 4.0f, 4 }, Case { 7.5f, 4 }, Case { -3.0f, 0 },
+                           Case { std::numeric_limits<float>::quiet_NaN(), 0 }, Case { inf, 0 }, Case { -inf, 0 },
+                           Case { 3.0e9f, 4 } })
+        EXPECT_EQ (ZuvoColors::flavorIndex (c.raw), c.index) << c.raw;
 }

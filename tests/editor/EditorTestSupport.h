@@ -48,20 +48,18 @@ inline int countDifferent (const juce::Image& a, const juce::Image& b, juce::Rec
 class ThemeStateTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        ZuvoColors::Theme::currentFlavor = savedFlavor;
-        ZuvoColors::Theme::currentTheme = savedTheme;
-    }
+    void TearDown() override { ZuvoColors::Theme::currentTheme = savedTheme; }
 
-    static void setTheme (juce::int32 flavor, juce::int32 theme)
+    // The flavour a test draws in; windows carry their own, so it is only remembered here.
+    void setTheme (int flavorIndex, juce::int32 theme)
     {
-        ZuvoColors::Theme::currentFlavor = flavor;
+        drawnFlavor = flavorIndex;
         ZuvoColors::Theme::currentTheme = theme;
     }
 
+    int drawnFlavor = 0;
+
 private:
-    juce::int32 savedFlavor = ZuvoColors::Theme::currentFlavor;
     juce::int32 savedTheme = ZuvoColors::Theme::currentTheme;
 };
 

@@ -62,9 +62,9 @@ TEST_F (EditorTest, LaysOutHeaderAndPanelAtEverySize)
 {
     struct Case { int w, h; juce::Rectangle<int> button, title, maker, panel; };
     const Case cases[] {
-        { 420, 560, { 350, 53, 45, 45 }, { 20, 63, 380, 40 }, { 20, 108, 380, 20 }, { 20, 120, 380, 420 } },
-        { 350, 450, { 280, 53, 45, 45 }, { 20, 63, 310, 40 }, { 20, 108, 310, 20 }, { 20, 120, 310, 310 } },
-        { 600, 800, { 530, 53, 45, 45 }, { 20, 63, 560, 40 }, { 20, 108, 560, 20 }, { 20, 120, 560, 660 } },
+        { 420, 560, { 355, 27, 45, 45 }, { 70, 26, 280, 48 }, { 70, 76, 280, 22 }, { 20, 120, 380, 420 } },
+        { 350, 450, { 285, 27, 45, 45 }, { 70, 26, 210, 48 }, { 70, 76, 210, 22 }, { 20, 120, 310, 310 } },
+        { 600, 800, { 535, 27, 45, 45 }, { 70, 26, 460, 48 }, { 70, 76, 460, 22 }, { 20, 120, 560, 660 } },
     };
 
     for (const auto& c : cases)
@@ -317,12 +317,12 @@ TEST_F (EditorTest, NamesTakeTheAccentFromTheFirstTick)
 {
     EXPECT_EQ (title().findColour (juce::Label::textColourId), ZuvoColors::zuvoCream);
     set (ParameterIDs::Flavor::type, 3.0f);
-    EXPECT_EQ (ZuvoColors::Theme::currentFlavor, 0);
+    EXPECT_EQ (editor->getFlavor(), 0);
 
     editor->timerCallback();
-    EXPECT_EQ (ZuvoColors::Theme::currentFlavor, 3);
-    EXPECT_EQ (title().findColour (juce::Label::textColourId), ZuvoColors::lemonLimeAccentDark);
-    EXPECT_EQ (maker().findColour (juce::Label::textColourId), ZuvoColors::lemonLimeAccentDark);
+    EXPECT_EQ (editor->getFlavor(), 3);
+    EXPECT_EQ (title().findColour (juce::Label::textColourId), ZuvoColors::getLegibleAccent (3));
+    EXPECT_EQ (maker().findColour (juce::Label::textColourId), ZuvoColors::getLegibleAccent (3));
 }
 
 TEST_F (EditorTest, NamesUseTheEmbeddedTypefacesAndDrawThem)
@@ -340,7 +340,7 @@ TEST_F (EditorTest, NamesUseTheEmbeddedTypefacesAndDrawThem)
         const auto area = label->getBounds();
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                accentPixels += channelDistance (image.getPixelAt (x, y), ZuvoColors::getAccent()) < 40 ? 1 : 0;
+                accentPixels += channelDistance (image.getPixelAt (x, y), ZuvoColors::getLegibleAccent (0)) < 40 ? 1 : 0;
         EXPECT_GT (accentPixels, 30) << label->getText();
     }
 }

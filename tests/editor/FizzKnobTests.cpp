@@ -23,12 +23,12 @@ protected:
     FizzKnob knob { processor.apvts };
 };
 
-juce::Image drawTitle (int flavor, float intensity, float phase)
+juce::Image drawTitle (int style, float intensity, float phase, int accentFlavor)
 {
     juce::Image image (juce::Image::ARGB, 380, 40, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    FizzKnob::paintTitle (g, flavor, { { 0.0f, 0.0f, 380.0f, 40.0f }, phase, intensity, ZuvoColors::getAccent(),
-                                       JuceCompat::makeFont (26.0f, true) });
+    FizzKnob::paintTitle (g, style, { { 0.0f, 0.0f, 380.0f, 40.0f }, phase, intensity, ZuvoColors::getAccent (accentFlavor),
+                                       JuceCompat::makeFont (26.0f, true), ZuvoColors::getHighlight() });
     return image;
 }
 
@@ -114,9 +114,11 @@ TEST_F (FizzKnobTest, LaysOutTitleDialAndReadout)
 {
     struct Case { int w, h; juce::Rectangle<int> title, dial, label; };
     const Case cases[] {
-        { 310, 190, { 0, 0, 310, 40 }, { 110, 40, 90, 90 }, { 0, 130, 310, 50 } },
-        { 560, 540, { 0, 0, 560, 40 }, { 60, 40, 440, 440 }, { 0, 480, 560, 50 } },
-        { 380, 300, { 0, 0, 380, 40 }, { 90, 40, 200, 200 }, { 0, 240, 380, 50 } },
+        { 310, 190, { 0, 0, 310, 40 }, { 100, 40, 110, 110 }, { 0, 150, 310, 40 } },
+        { 560, 540, { 0, 0, 560, 40 }, { 50, 40, 460, 460 }, { 0, 500, 560, 40 } },
+        { 380, 300, { 0, 0, 380, 40 }, { 80, 40, 220, 220 }, { 0, 260, 380, 40 } },
+        // Narrow and tall: the width limits the dial, and the three keep together in the middle.
+        { 310, 540, { 0, 75, 310, 40 }, { 0, 115, 310, 310 }, { 0, 425, 310, 40 } },
         // Too low for a dial: it and the read-out shrink to nothing rather than go negative.
         { 200, 80, { 0, 0, 200, 40 }, { 100, 40, 0, 0 }, { 0, 40, 200, 40 } },
     };
@@ -135,11 +137,11 @@ TEST_F (FizzKnobTest, ReadoutDrawsVisibleText)
     knob.setSize (380, 300);
     const auto image = render (knob);
     const auto label = valueLabel().getBounds();
-    // The read-out is dark grey text on no background.
+    // The read-out is the theme's ink on no background.
     int textPixels = 0;
     for (int y = label.getY(); y < label.getBottom(); ++y)
         for (int x = label.getX(); x < label.getRight(); ++x)
-            textPixels += channelDistance (image.getPixelAt (x, y), ZuvoColors::textPrimary) < 8 ? 1 : 0;
+            textPixels += channelDistance (image.getPixelAt (x, y), ZuvoColors::getInk()) < 8 ? 1 : 0;
     EXPECT_GT (textPixels, 50) << "no text drawn: is a default sans-serif font installed?";
 }
 
@@ -148,7 +150,7 @@ TEST_F (FizzKnobTest, EveryTitleStyleDrawsItsOwnPicture)
     setTheme (0, 1);
     std::vector<juce::Image> styles;
     for (int flavor = 0; flavor < 6; ++flavor)
-        styles.push_back (drawTitle (flavor, 1.0f, 0.3f));
+        styles.push_back (drawTitle (flavor, 1.0f, 0.3f, 0));
 
     for (size_t a = 0; a < styles.size(); ++a)
     {
@@ -161,7 +163,7 @@ TEST_F (FizzKnobTest, EveryTitleStyleDrawsItsOwnPicture)
 TEST_F (FizzKnobTest, WithoutFizzEachStyleShowsItsPlainWord)
 {
     setTheme (2, 1);
-    const auto accent = ZuvoColors::getAccent();
+    const auto accent = ZuvoColors::getAccent (drawnFlavor);
 
     struct Case { int flavor; juce::Colour strongest; };
     const Case cases[] {
@@ -174,7 +176,7 @@ TEST_F (FizzKnobTest, WithoutFizzEachStyleShowsItsPlainWord)
 
     for (const auto& c : cases)
     {
-        const auto image = drawTitle (c.flavor, 0.0f, 0.4f);
+        const auto image = drawTitle (c.flavor, 0.0f, 0.4f, drawnFlavor);
         // Anti-aliased edges and one extra translucent copy of the same colour: a step or two.
         EXPECT_LE (channelDistance (strongestPixel (image), c.strongest), 2) << c.flavor;
 
@@ -195,15 +197,15 @@ TEST_F (FizzKnobTest, UnknownStyleIsGreyInEachTheme)
     for (auto [theme, grey] : { std::pair { 0, 0xFF666666u }, { 1, 0xFFAAAAAAu } })
     {
         setTheme (0, theme);
-        EXPECT_EQ (strongestPixel (drawTitle (9, 1.0f, 0.3f)).getARGB(), grey);
+        EXPECT_EQ (strongestPixel (drawTitle (9, 1.0f, 0.3f, 0)).getARGB(), grey);
     }
 }
 
 TEST_F (FizzKnobTest, LemonLimeFrameRedrawsIdenticallyFromTheSameState)
 {
     setTheme (3, 1);
-    const auto first = drawTitle (3, 1.0f, 0.50f);
-    EXPECT_EQ (countDifferent (first, drawTitle (3, 1.0f, 0.50f), first.getBounds()), 0);
+    const auto first = drawTitle (3, 1.0f, 0.50f, 3);
+    EXPECT_EQ (countDifferent (first, drawTitle (3, 1.0f, 0.50f, 3), first.getBounds()), 0);
 }
 
 TEST_F (FizzKnobTest, DraggingBrightensRingsAndAddsTheGlow)

@@ -35,7 +35,7 @@ void expectRect (juce::Rectangle<float> actual, juce::Rectangle<float> expected,
 
 juce::Point<int> onTooth (juce::Point<float> centre, float angle)
 {
-    const auto radius = 54.75f; // between the teeth's inner (51) and outer (58.5) radius
+    const auto radius = 109.5f; // between the teeth's inner (102) and outer (117) radius in a 250 dial
     return { juce::roundToInt (centre.x + radius * std::cos (angle)), juce::roundToInt (centre.y + radius * std::sin (angle)) };
 }
 } // namespace
@@ -44,32 +44,49 @@ using LookAndFeel = ThemeStateTest;
 
 TEST_F (LookAndFeel, DialLayersSitWhereTheCapNeedsThem)
 {
-    const auto d = ZuvoLookAndFeel::dialGeometry ({ 0, 0, 150, 150 }, 0.5f, pi, 3.0f * pi);
+    // A 250 dial keeps the full 25-pixel margin.
+    const auto d = ZuvoLookAndFeel::dialGeometry ({ 0, 0, 250, 250 }, 0.5f, pi, 3.0f * pi);
 
-    expectRect (d.area, { 25, 25, 100, 100 }, "area");
-    EXPECT_FLOAT_EQ (d.radius, 50.0f);
-    EXPECT_EQ (d.centre, juce::Point<float> (75.0f, 75.0f));
-    EXPECT_FLOAT_EQ (d.toothInnerRadius, 51.0f);
-    EXPECT_FLOAT_EQ (d.toothOuterRadius, 58.5f);
-    expectRect (d.body, { 31, 31, 88, 88 }, "body");
-    expectRect (d.body.reduced (0.1f * d.body.getWidth()), { 39.8f, 39.8f, 70.4f, 70.4f }, "smallest body ellipse");
-    expectRect (d.groove, { 37.5f, 37.5f, 75, 75 }, "groove");
-    expectRect (d.centreDisc, { 45, 45, 60, 60 }, "centre disc");
-    expectRect (d.pointer, { 72, 42.5f, 6, 12.5f }, "pointer");
-    EXPECT_FLOAT_EQ (d.arcRadius, 44.0f);
+    expectRect (d.area, { 25, 25, 200, 200 }, "area");
+    EXPECT_FLOAT_EQ (d.radius, 100.0f);
+    EXPECT_EQ (d.centre, juce::Point<float> (125.0f, 125.0f));
+    EXPECT_FLOAT_EQ (d.toothInnerRadius, 102.0f);
+    EXPECT_FLOAT_EQ (d.toothOuterRadius, 117.0f);
+    expectRect (d.body, { 37, 37, 176, 176 }, "body");
+    expectRect (d.body.reduced (0.1f * d.body.getWidth()), { 54.6f, 54.6f, 140.8f, 140.8f }, "smallest body ellipse");
+    expectRect (d.groove, { 50, 50, 150, 150 }, "groove");
+    expectRect (d.centreDisc, { 65, 65, 120, 120 }, "centre disc");
+    expectRect (d.pointer, { 119, 60, 12, 25 }, "pointer");
+    EXPECT_FLOAT_EQ (d.arcRadius, 88.0f);
     EXPECT_FLOAT_EQ (d.angle, 2.0f * pi);
+}
+
+// The margin is a fifth of the half size up to 25 pixels, never under a sixth of it: small caps
+// stay large beside their read-out and large caps keep their teeth inside the slider.
+TEST_F (LookAndFeel, TeethStayInsideTheDialAtEverySize)
+{
+    struct Case { int size; float margin; };
+    for (const auto& c : { Case { 100, 10.0f }, Case { 110, 11.0f }, Case { 200, 20.0f }, Case { 300, 25.0f },
+                           Case { 440, 220.0f / 6.0f }, Case { 560, 280.0f / 6.0f } })
+    {
+        const auto d = ZuvoLookAndFeel::dialGeometry ({ 10, 20, c.size, c.size }, 0.3f, pi, 3.0f * pi);
+        const auto half = static_cast<float> (c.size) / 2.0f;
+        EXPECT_NEAR (d.radius, half - c.margin, 1.0e-3f) << c.size;
+        EXPECT_LE (d.toothOuterRadius, half) << c.size;
+        EXPECT_GE (d.radius, half * 0.75f - 1.0e-3f) << c.size << ": cap shrunk for nothing";
+    }
 }
 
 TEST_F (LookAndFeel, PointerStandsDownAtBothEndsAndUpInTheMiddle)
 {
     ZuvoLookAndFeel lnf;
-    const juce::Point<int> above { 75, 48 }, below { 75, 102 };
+    const juce::Point<int> above { 125, 72 }, below { 125, 178 };
     const auto pointerWhite = juce::Colour (0xF2FFFFFF);
 
     struct Case { float position; juce::Point<int> pointer, opposite; };
     for (const auto& c : { Case { 0.0f, below, above }, Case { 0.5f, above, below }, Case { 1.0f, below, above } })
     {
-        const auto image = drawDial (lnf, 150, c.position);
+        const auto image = drawDial (lnf, 250, c.position);
         // White at 0xF2 over the opaque cap lets 5 % of the accent through: at most 13 steps.
         EXPECT_LE (channelDistance (image.getPixelAt (c.pointer.x, c.pointer.y), juce::Colours::white), 13) << c.position;
         EXPECT_GT (channelDistance (image.getPixelAt (c.opposite.x, c.opposite.y), pointerWhite), 40) << c.position;
@@ -79,30 +96,31 @@ TEST_F (LookAndFeel, PointerStandsDownAtBothEndsAndUpInTheMiddle)
 TEST_F (LookAndFeel, TeethAlternateAccentAndShadeAndFollowTheTheme)
 {
     ZuvoLookAndFeel lnf;
-    const juce::Point<float> centre { 75.0f, 75.0f };
+    const juce::Point<float> centre { 125.0f, 125.0f };
     const auto secondTooth = pi + 2.0f * pi / 21.0f;
 
     setTheme (1, 0);
-    auto image = drawDial (lnf, 150, 0.0f);
+    lnf.setFlavor (1);
+    auto image = drawDial (lnf, 250, 0.0f);
     auto first = onTooth (centre, pi);
     auto second = onTooth (centre, secondTooth);
     EXPECT_EQ (image.getPixelAt (first.x, first.y), ZuvoColors::cherryAccentLight);
     EXPECT_EQ (image.getPixelAt (second.x, second.y), ZuvoColors::cherryAccentLight.darker (0.15f));
 
     setTheme (1, 1);
-    image = drawDial (lnf, 150, 0.0f);
+    image = drawDial (lnf, 250, 0.0f);
     EXPECT_EQ (image.getPixelAt (first.x, first.y), ZuvoColors::cherryAccentDark);
 
     // The teeth turn with the value: a quarter of the range carries tooth 0 a quarter turn on.
-    image = drawDial (lnf, 150, 0.25f);
+    image = drawDial (lnf, 250, 0.25f);
     const auto turned = onTooth (centre, pi + 0.5f * pi);
     EXPECT_EQ (image.getPixelAt (turned.x, turned.y), ZuvoColors::cherryAccentDark);
 }
 
-TEST_F (LookAndFeel, DialTooSmallForACapDrawsNothing)
+TEST_F (LookAndFeel, EmptyDialDrawsNothing)
 {
     ZuvoLookAndFeel lnf;
-    for (int size : { 0, 30, 50 })
+    for (int size : { 0, 1, 19 })
     {
         const auto d = ZuvoLookAndFeel::dialGeometry ({ 0, 0, size, size }, 0.3f, pi, 3.0f * pi);
         EXPECT_EQ (d.radius, 0.0f);
@@ -140,6 +158,7 @@ TEST_F (LookAndFeel, SwitchStripLightsInTheAccentOnlyWhenOn)
 {
     ZuvoLookAndFeel lnf;
     setTheme (3, 1);
+    lnf.setFlavor (3);
     juce::ToggleButton button;
     button.setSize (48, 52);
 

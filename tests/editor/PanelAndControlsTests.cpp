@@ -21,7 +21,6 @@ protected:
     FlavorSelector& selector() { return *child<FlavorSelector> (panel); }
     CarbonatedToggle& carbonated() { return *child<CarbonatedToggle> (panel); }
     juce::ComboBox& flavorBox() { return *child<juce::ComboBox> (selector()); }
-    juce::Label& flavorName() { return *child<juce::Label> (selector(), 1); }
     juce::Label& caption() { return *child<juce::Label> (carbonated()); }
     juce::ToggleButton& toggle() { return *child<juce::ToggleButton> (carbonated()); }
 
@@ -35,10 +34,10 @@ TEST_F (PanelTest, FreshInstanceShowsColaAndCarbonated)
 {
     EXPECT_EQ (flavorBox().getSelectedId(), 1);
     EXPECT_EQ (flavorBox().getText(), "COLA");
-    EXPECT_EQ (flavorName().getText(), "COLA");
     EXPECT_EQ (child<juce::Label> (selector(), 0)->getText(), "FLAVOR");
+    EXPECT_EQ (child<juce::Label> (selector(), 1), nullptr) << "a second name hidden under the box";
     EXPECT_EQ (caption().getText(), "CARBONATED");
-    EXPECT_EQ (caption().findColour (juce::Label::textColourId), ZuvoColors::getAccent());
+    EXPECT_EQ (caption().findColour (juce::Label::textColourId), ZuvoColors::getLegibleAccent (0));
     EXPECT_TRUE (toggle().getToggleState());
 }
 
@@ -50,28 +49,24 @@ TEST_F (PanelTest, FlavorSelectorAndParameterFollowEachOther)
     {
         flavorBox().setSelectedId (index + 1, juce::sendNotificationSync);
         EXPECT_EQ (parameterValue (processor.apvts, ParameterIDs::Flavor::type), static_cast<float> (index));
-        EXPECT_EQ (flavorName().getText(), juce::String (names[index]));
+        EXPECT_EQ (flavorBox().getText(), juce::String (names[index]));
     }
 
     for (int index : { 4, 1, 3 })
     {
         setParameter (processor.apvts, ParameterIDs::Flavor::type, static_cast<float> (index));
         EXPECT_EQ (flavorBox().getSelectedId(), index + 1);
-        EXPECT_EQ (flavorName().getText(), juce::String (names[index]));
+        EXPECT_EQ (flavorBox().getText(), juce::String (names[index]));
     }
-
-    flavorBox().setSelectedId (0, juce::dontSendNotification);
-    selector().updateFlavorLabel();
-    EXPECT_EQ (flavorName().getText(), "COLA");
 }
 
 TEST_F (PanelTest, FlavorCaptionsTakeTheAccentAtTheNextPaint)
 {
     setTheme (2, 0);
+    lookAndFeel.setFlavor (2);
     render (panel);
-    EXPECT_EQ (flavorName().findColour (juce::Label::textColourId), ZuvoColors::grapeAccentLight);
     EXPECT_EQ (child<juce::Label> (selector(), 0)->findColour (juce::Label::textColourId),
-               ZuvoColors::grapeAccentLight.withAlpha (static_cast<juce::uint8> (0x99)));
+               ZuvoColors::getLegibleAccent (2));
 }
 
 TEST_F (PanelTest, CarbonatedCaptionFollowsSwitchParameterAndTheme)
@@ -88,13 +83,15 @@ TEST_F (PanelTest, CarbonatedCaptionFollowsSwitchParameterAndTheme)
     setParameter (processor.apvts, ParameterIDs::Filter::carbonated, 1.0f);
     EXPECT_TRUE (toggle().getToggleState());
     EXPECT_EQ (caption().getText(), "CARBONATED");
-    EXPECT_EQ (caption().findColour (juce::Label::textColourId), ZuvoColors::colaAccentLight);
+    const auto colaLight = ZuvoColors::getLegibleAccent (0);
+    EXPECT_EQ (caption().findColour (juce::Label::textColourId), colaLight);
 
     // A flavour change clicks nothing: the caption catches up at the toggle's own tick.
     setTheme (4, 1);
-    EXPECT_EQ (caption().findColour (juce::Label::textColourId), ZuvoColors::colaAccentLight);
+    lookAndFeel.setFlavor (4);
+    EXPECT_EQ (caption().findColour (juce::Label::textColourId), colaLight);
     carbonated().timerCallback();
-    EXPECT_EQ (caption().findColour (juce::Label::textColourId), ZuvoColors::orangeCreamAccentDark);
+    EXPECT_EQ (caption().findColour (juce::Label::textColourId), ZuvoColors::getLegibleAccent (4));
 }
 
 TEST_F (PanelTest, LaysOutKnobAndBottomRow)
@@ -102,10 +99,11 @@ TEST_F (PanelTest, LaysOutKnobAndBottomRow)
     struct Case { int w, h; juce::Rectangle<int> knob, selector, toggle; };
     const Case cases[] {
         { 380, 420, { 0, 0, 380, 300 }, { 25, 325, 160, 80 }, { 215, 325, 120, 80 } },
-        { 310, 310, { 0, 0, 310, 190 }, { 25, 215, 125, 80 }, { 162, 215, 120, 80 } },
+        // Narrow: the selector widens to fit its longest name, the switch moves right.
+        { 310, 310, { 0, 0, 310, 190 }, { 25, 215, 145, 80 }, { 173, 215, 120, 80 } },
         { 560, 660, { 0, 0, 560, 540 }, { 25, 565, 250, 80 }, { 350, 565, 120, 80 } },
         // Lower than the bottom row: no room for the knob, the toggle box keeps its size.
-        { 100, 60, { 0, 0, 100, 0 }, { 25, 15, 20, 30 }, { 5, -10, 120, 80 } },
+        { 100, 60, { 0, 0, 100, 0 }, { 25, 15, 0, 30 }, { -5, -10, 120, 80 } },
     };
 
     for (const auto& c : cases)
@@ -120,8 +118,7 @@ TEST_F (PanelTest, LaysOutKnobAndBottomRow)
 TEST_F (PanelTest, ControlsLayOutTheirParts)
 {
     EXPECT_EQ (child<juce::Label> (selector(), 0)->getBounds(), juce::Rectangle<int> (0, 0, 160, 20));
-    EXPECT_EQ (flavorName().getBounds(), juce::Rectangle<int> (0, 24, 160, 36));
-    EXPECT_EQ (flavorBox().getBounds(), flavorName().getBounds());
+    EXPECT_EQ (flavorBox().getBounds(), juce::Rectangle<int> (0, 24, 160, 36));
     EXPECT_EQ (caption().getBounds(), juce::Rectangle<int> (0, 0, 120, 22));
     EXPECT_EQ (toggle().getBounds(), juce::Rectangle<int> (36, 28, 48, 52));
 }
@@ -131,11 +128,12 @@ TEST_F (PanelTest, StripAndDividerFollowTheTheme)
     for (auto theme : { 0, 1 })
     {
         setTheme (3, theme);
+        lookAndFeel.setFlavor (3);
         const auto image = renderOwnPaint (panel);
         const auto strip = theme == 0 ? juce::Colours::white : ZuvoColors::darkSurface;
 
         const auto stripColour = strip.withAlpha (static_cast<juce::uint8> (0x80));
-        const auto divider = stripColour.overlaidWith (ZuvoColors::getAccent().withAlpha (static_cast<juce::uint8> (0x33)));
+        const auto divider = stripColour.overlaidWith (ZuvoColors::getAccent (3).withAlpha (static_cast<juce::uint8> (0x33)));
 
         // Translucent pixels come back from premultiplied storage, rounded once per blend.
         EXPECT_EQ (image.getPixelAt (5, 329).getAlpha(), 0) << "above the strip";

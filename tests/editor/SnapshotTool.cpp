@@ -1,5 +1,6 @@
 // effervo-snapshots OUTPUT_DIR: writes the editor at its default size, one PNG per flavour and
-// theme (e.g. cola-dark.png), so the window can be looked at without a host.
+// theme (e.g. cola-dark.png), and the largest window in two of them (e.g. cola-dark-600x800.png),
+// so the window can be looked at without a host.
 
 #include "ComponentDriving.h"
 #include "editor/ColorScheme.h"
@@ -8,6 +9,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <iostream>
+#include <tuple>
 
 namespace
 {
@@ -16,7 +18,7 @@ constexpr int ticksBeforeSnapshot = 150;
 
 const char* const flavorFileNames[] { "cola", "cherry", "grape", "lemon-lime", "orange-cream" };
 
-juce::Image snapshot (int flavor, juce::int32 theme)
+juce::Image snapshot (int flavor, juce::int32 theme, int width = 420, int height = 560)
 {
     ZuvoFilterAudioProcessor processor;
     auto* parameter = processor.apvts.getParameter (ParameterIDs::Flavor::type.getParamID());
@@ -24,6 +26,7 @@ juce::Image snapshot (int flavor, juce::int32 theme)
     ZuvoColors::Theme::currentTheme = theme;
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->setSize (width, height);
     EditorTestSupport::tickAll (*editor, ticksBeforeSnapshot);
     return EditorTestSupport::render (*editor);
 }
@@ -63,6 +66,18 @@ int main (int argc, char* argv[])
             }
             std::cout << file.getFullPathName() << "\n";
         }
+
+    for (auto [flavor, theme, name] : { std::tuple { 0, ZuvoColors::Theme::dark, "cola-dark" },
+                                        { 3, ZuvoColors::Theme::light, "lemon-lime-light" } })
+    {
+        const auto file = outputDir.getChildFile (juce::String (name) + "-600x800.png");
+        if (! writePng (snapshot (flavor, theme, 600, 800), file))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+        std::cout << file.getFullPathName() << "\n";
+    }
 
     return 0;
 }
