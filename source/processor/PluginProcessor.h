@@ -43,7 +43,9 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    void keepValuesMissingFrom (juce::ValueTree& newState);
+    juce::StringArray parameterIDsInSavedOrder() const;
+    static juce::ValueTree paramChild (const juce::String& id, double value);
+    juce::ValueTree canonicalStateFrom (const juce::ValueTree& loaded);
 
     std::unique_ptr<EffectsChain> effectsChain;
 
