@@ -295,7 +295,7 @@ private:
 
             if (*pos == '&')
             {
-                if (! readEntity())
+                if (! readEntity() || ++textBytes > maxTextBytes)
                     return false;
                 continue;
             }
@@ -303,6 +303,8 @@ private:
             if (*pos != '<')
             {
                 ++pos;
+                if (++textBytes > maxTextBytes)
+                    return false;
                 continue;
             }
 
@@ -322,7 +324,11 @@ private:
             else if (startsWith ("<![CDATA["))
             {
                 pos += 9;
+                const auto* start = pos;
                 if (++elements > maxElements || ! skipPast ("]]>"))
+                    return false;
+                textBytes += (size_t) (pos - start);
+                if (textBytes > maxTextBytes)
                     return false;
             }
             else if (isNameChar (peek (1)))
@@ -346,6 +352,7 @@ private:
     const unsigned char* pos;
     const unsigned char* const end;
     int elements = 0, attributes = 0, entities = 0;
+    size_t textBytes = 0;
 };
 } // namespace
 

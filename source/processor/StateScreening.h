@@ -21,6 +21,9 @@ constexpr int maxEntities = 64;
 constexpr size_t maxNameBytes = 64;
 constexpr size_t maxAttributeValueBytes = 1024;
 
+// Character data between the tags, CDATA included: the parser copies it one character at a time.
+constexpr size_t maxTextBytes = 64 * 1024;
+
 // The framed state as a host hands it over (magic, length, text). True only when the framework
 // would find XML text in it and that text passes isSafeXmlText.
 bool isSafeToParse (const void* data, int sizeInBytes) noexcept;

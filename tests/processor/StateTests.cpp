@@ -305,6 +305,7 @@ std::vector<HostileCase> hostileCases()
         { "a multi-byte sequence cut off at the end of the data",
           frameBytes ("<Parameters>" + fizzTen.toStdString() + "</Parameters>\xf0\x9f"), {} },
         { "more than 1 MiB", frame ("<Parameters>" + fizzTen + "<!--" + repeated ("x", 1 << 20) + "--></Parameters>"), {} },
+        { "more text than a state could need", frame ("<Parameters>" + fizzTen + repeated ("x", 70000) + "</Parameters>"), {} },
         { "more elements than a state could need", frame ("<Parameters>" + repeated ("<x/>", 300) + fizzTen + "</Parameters>"), {} },
         { "a megabyte of entity references",
           frame ("<Parameters><PARAM id=\"fizzAmount\" value=\"10\" junk=\"" + repeated ("&amp;", 200000) + "\"/></Parameters>"),
