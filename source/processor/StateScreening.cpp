@@ -147,7 +147,7 @@ private:
             }
             else
             {
-                // A document type is refused: its entities can expand without end.
+                // A document type is refused: its entities expand into markup never screened.
                 return peek() == '<' && isNameChar (peek (1));
             }
         }

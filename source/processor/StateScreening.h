@@ -3,11 +3,12 @@
 #include <cstddef>
 
 // Decides whether a saved state is safe to hand to the framework's XML parser, before it sees a
-// byte. The parser recurses once per nesting level, follows entity definitions of a document type
-// without end, spins forever on a processing instruction between an element's children, and
-// appends entity text in quadratic time: a state from a file or a host can do any of that.
-// Screening accepts a strict, small subset of XML that covers every state this plug-in writes and
-// any ordinary edit of one, and bounds what the parser can be made to build.
+// byte. The parser recurses once per nesting level (a few thousand levels overflow a stack),
+// spins forever on a processing instruction followed by text among an element's children, reads
+// a stray UTF-8 continuation byte as ASCII markup, expands a document type's entities into
+// markup, and appends entity text in quadratic time: a state from a file or a host can do any of
+// that. Screening accepts a strict, small subset of XML that covers every state this plug-in
+// writes and any ordinary edit of one, and bounds what the parser can be made to build.
 namespace StateScreening
 {
 // A saved state of ours is under 400 bytes.

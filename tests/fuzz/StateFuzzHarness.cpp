@@ -1,6 +1,7 @@
 #include "StateFuzzHarness.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -88,9 +89,13 @@ std::string StateFuzzHarness::checkSaveReloads()
 
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
 
+    // Bit for bit: reloading a save must not move any value at all.
     for (size_t index = 0; index < before.size(); ++index)
-        if (processor.getParameters()[(int) index]->getValue() != before[index])
+    {
+        const auto after = processor.getParameters()[(int) index]->getValue();
+        if (std::memcmp (&after, &before[index], sizeof (float)) != 0)
             return "parameter " + std::to_string (index) + " changed on reloading its own save";
+    }
 
     return {};
 }
