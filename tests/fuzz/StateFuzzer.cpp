@@ -5,6 +5,8 @@
 
 // libFuzzer entry: one saved state per call, on a processor kept between calls as a host keeps
 // its instance.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static StateFuzzHarness harness;
