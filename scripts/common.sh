@@ -26,13 +26,19 @@ install_packages() {
 # ccache keys on paths relative to the checkout, so clean clones share one cache.
 # A configured tree is left alone: the build re-runs CMake itself when its files change, and a
 # needless configure makes JUCE regenerate the embedded fonts and relink everything.
-configure() {
+# configure_tree DIR [CMAKE_ARGS...]: a Release tree in DIR; build_tree DIR [ARGS...] builds it.
+configure_tree() {
+    local dir="$1"; shift
     export CCACHE_BASEDIR="$EFFERVO_ROOT"
-    [ -f "$EFFERVO_BUILD/build.ninja" ] && return 0
-    cmake -S "$EFFERVO_ROOT" -B "$EFFERVO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+    [ -f "$dir/build.ninja" ] && return 0
+    cmake -S "$EFFERVO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 }
 
-build() {
+build_tree() {
+    local dir="$1"; shift
     export CCACHE_BASEDIR="$EFFERVO_ROOT"
-    cmake --build "$EFFERVO_BUILD" --parallel "$EFFERVO_JOBS" "$@"
+    cmake --build "$dir" --parallel "$EFFERVO_JOBS" "$@"
 }
+
+configure() { configure_tree "$EFFERVO_BUILD" "$@"; }
+build() { build_tree "$EFFERVO_BUILD" "$@"; }

@@ -1,9 +1,70 @@
 #!/usr/bin/env bash
-# Builds everything (plug-ins, tests, benchmarks) and runs the whole test suite through CTest.
+# Builds everything (plug-ins, tests, benchmarks) and runs the whole test suite through CTest,
+# then the checks that need builds of their own, and the validators:
+#
+#   suite       the ordinary Release build and every test              (build/)
+#   asan        the whole suite built with AddressSanitizer + UBSan     (build-asan/)
+#   tsan        the thread test built with ThreadSanitizer              (build-tsan/)
+#   fuzz        the saved-state fuzz target for EFFERVO_FUZZ_SECONDS (60) (build-fuzz/)
+#   validators  pluginval and Steinberg's validator on the built bundles, when ../shared/tools has them
+#
+# With no argument every stage runs, in that order; `bash scripts/test.sh suite fuzz` runs only
+# those. Each stage reports its time; the first failing stage stops the run.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+stage_suite() {
+    configure
+    build
+    (cd "$EFFERVO_BUILD" && ctest --output-on-failure --timeout 600)
+}
+
+# Leaks, overflows and undefined behaviour anywhere in the suite, hosted bundles included.
+stage_asan() {
+    local dir="$EFFERVO_ROOT/build-asan"
+    configure_tree "$dir" -DEFFERVO_SANITIZERS=ON -DEFFERVO_BUILD_BENCHMARKS=OFF
+    build_tree "$dir"
+    (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --output-on-failure --timeout 1800)
+}
+
+stage_tsan() {
+    local dir="$EFFERVO_ROOT/build-tsan"
+    configure_tree "$dir" -DEFFERVO_TSAN=ON -DEFFERVO_BUILD_BENCHMARKS=OFF
+    build_tree "$dir" --target effervo_thread_tests
+    (cd "$dir" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        ctest --output-on-failure --timeout 600 -R '^Threads\.')
+}
+
+# A bounded run from the committed corpus; what it finds is left in build-fuzz/findings to be
+# added to tests/fuzz/corpus, which the suite replays.
+stage_fuzz() {
+    local dir="$EFFERVO_ROOT/build-fuzz"
+    CC=clang CXX=clang++ configure_tree "$dir" -DEFFERVO_FUZZ=ON -DEFFERVO_BUILD_BENCHMARKS=OFF
+    build_tree "$dir" --target effervo_state_fuzzer
+    mkdir -p "$dir/corpus" "$dir/findings"
+    "$dir/tests/fuzz/effervo_state_fuzzer" -max_total_time="${EFFERVO_FUZZ_SECONDS:-60}" -max_len=16384 \
+        -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -dict="$EFFERVO_ROOT/tests/fuzz/state.dict" \
+        -artifact_prefix="$dir/findings/" "$dir/corpus" "$EFFERVO_ROOT/tests/fuzz/corpus" \
+        || { echo "fuzz: a finding is in $dir/findings; add it to tests/fuzz/corpus and mend it"; return 1; }
+}
+
+stage_validators() {
+    configure
+    build --target Effervo_VST3 Effervo_LV2
+    bash "$EFFERVO_ROOT/tests/hosting/validate.sh" "$EFFERVO_BUILD"
+}
+
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(suite asan tsan fuzz validators)
+
+for stage in "${stages[@]}"; do
+    declare -F "stage_$stage" > /dev/null || { echo "unknown stage: $stage (suite asan tsan fuzz validators)"; exit 2; }
+done
+
 install_packages
-configure
-build
-cd "$EFFERVO_BUILD"
-ctest --output-on-failure --timeout 600
+for stage in "${stages[@]}"; do
+    started=$SECONDS
+    echo "=== stage $stage"
+    "stage_$stage"
+    echo "=== stage $stage passed in $((SECONDS - started)) s"
+done

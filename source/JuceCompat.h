@@ -27,6 +27,40 @@ inline void addDefaultFormats (juce::AudioPluginFormatManager& manager)
 } // namespace JuceCompat
 #endif
 
+#if JUCE_MODULE_AVAILABLE_juce_audio_formats
+ #include <juce_audio_formats/juce_audio_formats.h>
+
+namespace JuceCompat
+{
+// A writer for `format` into `stream`, which the writer takes over only when it is created (the
+// stream is left in place otherwise). 32 bits with floatingPoint writes float samples. JUCE 8.0.7
+// replaced the raw-stream createWriterFor with one taking AudioFormatWriterOptions.
+inline std::unique_ptr<juce::AudioFormatWriter> createWriterFor (juce::AudioFormat& format,
+                                                                 std::unique_ptr<juce::OutputStream>& stream,
+                                                                 double sampleRate, int numChannels,
+                                                                 int bitsPerSample, bool floatingPoint)
+{
+ #if JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && (JUCE_MINOR_VERSION > 0 || JUCE_BUILDNUMBER >= 7))
+    using SampleFormat = juce::AudioFormatWriterOptions::SampleFormat;
+    const auto options = juce::AudioFormatWriterOptions {}
+                             .withSampleRate (sampleRate)
+                             .withNumChannels (numChannels)
+                             .withBitsPerSample (bitsPerSample)
+                             .withSampleFormat (floatingPoint ? SampleFormat::floatingPoint : SampleFormat::integral);
+    return format.createWriterFor (stream, options);
+ #else
+    // JUCE 7 writes 32-bit WAV and AIFF as float; there is no other choice to make.
+    juce::ignoreUnused (floatingPoint);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
+    if (writer != nullptr)
+        stream.release();
+    return writer;
+ #endif
+}
+} // namespace JuceCompat
+#endif
+
 #if JUCE_MODULE_AVAILABLE_juce_graphics
  #include <juce_graphics/juce_graphics.h>
 

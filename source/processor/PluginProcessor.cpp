@@ -2,6 +2,9 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/ParameterFactory.h"
+#include "processor/StateScreening.h"
+
+#include <cmath>
 
 ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -82,44 +85,82 @@ bool ZuvoFilterAudioProcessor::hasEditor() const { return true; }
 int ZuvoFilterAudioProcessor::getNumPrograms() { return 1; }
 int ZuvoFilterAudioProcessor::getCurrentProgram() { return 0; }
 void ZuvoFilterAudioProcessor::setCurrentProgram (int) {}
-const juce::String ZuvoFilterAudioProcessor::getProgramName (int) { return {}; }
+// Hosts and validators list programs by name; an empty one reads as a fault.
+const juce::String ZuvoFilterAudioProcessor::getProgramName (int) { return "Default"; }
 void ZuvoFilterAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void ZuvoFilterAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    // Built from the parameters alone, so nothing a loaded state carried is ever written back.
+    juce::ValueTree state (apvts.state.getType());
+
+    for (const auto& id : parameterIDsInSavedOrder())
+        state.appendChild (paramChild (id, apvts.getRawParameterValue (id)->load()), nullptr);
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void ZuvoFilterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! StateScreening::isSafeToParse (data, sizeInBytes))
+        return;
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // A root spelt in another letter case is still our state.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    auto newState = juce::ValueTree::fromXml (*xml);
-    keepValuesMissingFrom (newState);
-    apvts.replaceState (newState);
+    apvts.replaceState (canonicalStateFrom (juce::ValueTree::fromXml (*xml)));
 }
 
-// The tree would reset a parameter that the state does not mention to its default; a partial
-// state must leave such a parameter as it is.
-void ZuvoFilterAudioProcessor::keepValuesMissingFrom (juce::ValueTree& newState)
+// The parameter tree keeps its children in this order; a save lists them the same way.
+juce::StringArray ZuvoFilterAudioProcessor::parameterIDsInSavedOrder() const
 {
+    juce::StringArray ids;
+
     for (auto* parameter : getParameters())
+        ids.add (dynamic_cast<const juce::RangedAudioParameter&> (*parameter).getParameterID());
+
+    ids.sort (false);
+    return ids;
+}
+
+juce::ValueTree ZuvoFilterAudioProcessor::paramChild (const juce::String& id, double value)
+{
+    juce::ValueTree child ("PARAM");
+    child.setProperty ("id", id, nullptr);
+    child.setProperty ("value", value, nullptr);
+    return child;
+}
+
+// One child per parameter, in order, with a finite value in range. A parameter the loaded tree
+// does not mention, or gives a value that is not a finite number, keeps its value; one whose
+// child has no value takes its default. Everything else in the loaded tree is dropped.
+juce::ValueTree ZuvoFilterAudioProcessor::canonicalStateFrom (const juce::ValueTree& loaded)
+{
+    juce::ValueTree state (apvts.state.getType());
+
+    for (const auto& id : parameterIDsInSavedOrder())
     {
-        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+        auto* parameter = apvts.getParameter (id);
+        const auto& range = parameter->getNormalisableRange();
+        auto value = (double) apvts.getRawParameterValue (id)->load();
+        const auto child = loaded.getChildWithProperty ("id", id);
 
-        if (newState.getChildWithProperty ("id", id).isValid())
-            continue;
+        if (child.isValid())
+        {
+            if (! child.hasProperty ("value"))
+                value = (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+            else if (const auto number = (double) child["value"]; std::isfinite (number))
+                value = (double) range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, number));
+        }
 
-        juce::ValueTree child ("PARAM");
-        child.setProperty ("id", id, nullptr);
-        child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
-        newState.appendChild (child, nullptr);
+        state.appendChild (paramChild (id, value), nullptr);
     }
+
+    return state;
 }
 
 bool ZuvoFilterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

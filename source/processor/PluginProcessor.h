@@ -65,7 +65,9 @@ private:
     };
 
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
-    void keepValuesMissingFrom (juce::ValueTree& newState);
+    juce::StringArray parameterIDsInSavedOrder() const;
+    static juce::ValueTree paramChild (const juce::String& id, double value);
+    juce::ValueTree canonicalStateFrom (const juce::ValueTree& loaded);
 
     std::unique_ptr<EffectsChain> effectsChain;
     LatencyReporter latencyReporter { *this };

@@ -70,8 +70,13 @@ TEST_P (HostedBundle, IsFoundWithTheNameMakerAndVersionOfTheBuild)
     EXPECT_EQ (description->manufacturerName, "Velloro Audio");
     EXPECT_EQ (description->pluginFormatName, HostedPlugin::formatName (GetParam()));
     EXPECT_FALSE (description->isInstrument);
-    EXPECT_EQ (description->numInputChannels, 2);
-    EXPECT_EQ (description->numOutputChannels, 2);
+
+    // JUCE 8's VST3 scan leaves the channel counts unknown (0); what it does state must be right.
+    if (description->numInputChannels != 0 || description->numOutputChannels != 0)
+    {
+        EXPECT_EQ (description->numInputChannels, 2);
+        EXPECT_EQ (description->numOutputChannels, 2);
+    }
     if (GetParam() == Format::vst3)
     {
         EXPECT_EQ (description->version, "2.2.0");
@@ -80,6 +85,8 @@ TEST_P (HostedBundle, IsFoundWithTheNameMakerAndVersionOfTheBuild)
     auto instance = load();
     ASSERT_NE (instance, nullptr);
     EXPECT_EQ (instance->getName(), "Effervo");
+    EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
 }
@@ -189,25 +196,17 @@ TEST_P (HostedBundle, StateSavedThroughThePluginRestoresThroughIt)
     EXPECT_EQ (HostedPlugin::findParameter (*target, "flavorType")->getCurrentValueAsText(), "Lemon-Lime");
 }
 
-// The oversampler the plug-in runs in HQ mode, built here on its own to know its delay.
-int expectedHqLatency()
-{
-    juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampling.initProcessing ((size_t) blockSize);
-    return (int) std::ceil (oversampling.getLatencyInSamples());
-}
-
 TEST_P (HostedBundle, ReportsTheOversamplersLatencyOnlyWhileHqModeIsOn)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    ASSERT_GT (expectedHqLatency(), 0);
+    ASSERT_GT (HostedPlugin::expectedHqLatency(), 0);
 
     // An LV2 plug-in reports latency through an output port, written while it runs.
     if (GetParam() == Format::lv2)
         processSilence (*instance);
 
-    EXPECT_EQ (instance->getLatencySamples(), expectedHqLatency());
+    EXPECT_EQ (instance->getLatencySamples(), HostedPlugin::expectedHqLatency());
 
     ASSERT_TRUE (HostedPlugin::setPlainValue (*instance, "qualityMode", 0.0f));
     processSilence (*instance);
@@ -215,7 +214,7 @@ TEST_P (HostedBundle, ReportsTheOversamplersLatencyOnlyWhileHqModeIsOn)
 
     ASSERT_TRUE (HostedPlugin::setPlainValue (*instance, "qualityMode", 1.0f));
     processSilence (*instance);
-    EXPECT_EQ (instance->getLatencySamples(), expectedHqLatency());
+    EXPECT_EQ (instance->getLatencySamples(), HostedPlugin::expectedHqLatency());
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedBundle, ::testing::Values (Format::vst3, Format::lv2),

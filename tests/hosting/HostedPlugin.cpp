@@ -2,6 +2,10 @@
 
 #include "JuceCompat.h"
 
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+
 #include <cstdlib>
 
 namespace HostedPlugin
@@ -130,6 +134,13 @@ juce::String hostedParameterID (Format format, const juce::String& parameterID)
 
     // JUCE's VST3 wrapper numbers a parameter by its identifier's hash, kept positive.
     return juce::String ((juce::uint32) parameterID.hashCode() & 0x7fffffffu);
+}
+
+int expectedHqLatency()
+{
+    juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampling.initProcessing (512);
+    return (int) std::ceil (oversampling.getLatencyInSamples());
 }
 
 juce::HostedAudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& parameterID)

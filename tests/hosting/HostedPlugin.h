@@ -43,5 +43,9 @@ std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInst
 // What a host of the format stores automation under for the plug-in's parameter identifier.
 juce::String hostedParameterID (Format, const juce::String& parameterID);
 
+// The latency HQ mode reports: the oversampler the plug-in runs, built here on its own, rounded
+// up to whole samples.
+int expectedHqLatency();
+
 juce::HostedAudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& parameterID);
 } // namespace HostedPlugin

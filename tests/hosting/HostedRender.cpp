@@ -2,6 +2,8 @@
 
 #include "HostedPlugin.h"
 
+#include "JuceCompat.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <iostream>
@@ -75,8 +77,8 @@ bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audi
 {
     file.deleteFile();
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (new juce::FileOutputStream (file), sampleRate, (unsigned) audio.getNumChannels(), 32, {}, 0));
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+    auto writer = JuceCompat::createWriterFor (format, stream, sampleRate, audio.getNumChannels(), 32, true);
     return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, start, length);
 }
 

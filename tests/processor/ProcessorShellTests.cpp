@@ -46,14 +46,14 @@ TEST (ProcessorShell, AnswersTheHostsFixedQuestions)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
-    EXPECT_TRUE (processor.getProgramName (7).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (7), "Default");
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
 
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
 }
 
 TEST (ProcessorShell, HasOneStereoInputAndOutputBusByDefault)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace
@@ -214,4 +217,217 @@ TEST (SavedState, RejectedLoadKeepsTheUndoHistory)
     const auto block = frame ("<Preset/>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_TRUE (processor.undoManager.canUndo());
+}
+
+namespace
+{
+// Values that setNonDefaults leaves, with a case's expected changes laid over them.
+std::map<juce::String, float> nonDefaultsWith (const std::map<juce::String, float>& changes)
+{
+    ZuvoFilterAudioProcessor reference;
+    setNonDefaults (reference);
+    auto values = snapshot (reference);
+    for (const auto& [id, value] : changes)
+        values[id] = value;
+    return values;
+}
+
+juce::String repeated (const juce::String& text, int times)
+{
+    return juce::String::repeatedString (text, times);
+}
+
+juce::String nested (int depth)
+{
+    return "<Parameters>" + repeated ("<a>", depth) + repeated ("</a>", depth) + "</Parameters>";
+}
+
+// The framing around raw bytes, without the terminating zero byte, so a multi-byte sequence cut
+// off at the end sits right at the end of the data.
+juce::MemoryBlock frameBytes (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    return out.getMemoryBlock();
+}
+
+struct HostileCase
+{
+    const char* name;
+    juce::MemoryBlock data;
+    std::map<juce::String, float> changes; // parameters the state sets; the rest keep their values
+};
+
+// Loaded over setNonDefaults. An empty `changes` means the state must be ignored.
+std::vector<HostileCase> hostileCases()
+{
+    const juce::String fizzTen = "<PARAM id=\"fizzAmount\" value=\"10.0\"/>";
+
+    return {
+        { "values that are not finite numbers",
+          frame ("<Parameters><PARAM id=\"fizzAmount\" value=\"nan\"/><PARAM id=\"outputGain\" value=\"inf\"/>"
+                 "<PARAM id=\"carbonated\" value=\"-inf\"/><PARAM id=\"bypass\" value=\"1e400\"/>"
+                 "<PARAM id=\"qualityMode\" value=\"NaN\"/><PARAM id=\"flavorType\" value=\"2\"/></Parameters>"),
+          { { "flavorType", 2.0f } } },
+        { "values out of range",
+          frame ("<Parameters><PARAM id=\"fizzAmount\" value=\"1000\"/><PARAM id=\"outputGain\" value=\"-1e30\"/>"
+                 "<PARAM id=\"flavorType\" value=\"9\"/><PARAM id=\"qualityMode\" value=\"0.7\"/>"
+                 "<PARAM id=\"bypass\" value=\"-3\"/><PARAM id=\"carbonated\" value=\"12\"/></Parameters>"),
+          { { "fizzAmount", 100.0f }, { "outputGain", -12.0f }, { "flavorType", 4.0f }, { "qualityMode", 1.0f },
+            { "bypass", 0.0f }, { "carbonated", 1.0f } } },
+        { "unknown, duplicate and re-ordered children, a raw string, a lower-case root",
+          frame ("<parameters><Junk a=\"1\"><Deeper b='&amp;'/>text</Junk><PARAM id=\"outputGain\" value=\"abc\"/>"
+                 "<PARAM id=\"fizzAmount\" value=\"20.0\"/><PARAM id=\"fizzAmount\" value=\"90.0\"/>"
+                 "<PARAM id=\"nope\" value=\"3\"/>text<!-- note --><![CDATA[ <PARAM/> ]]></parameters>"),
+          { { "outputGain", 0.0f }, { "fizzAmount", 20.0f } } },
+        { "a hand-edited state with a declaration, a comment and line breaks",
+          frame ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved by hand -->\n<Parameters>\n"
+                 "  <PARAM id='fizzAmount' value = \"33.3\" />\n  <PARAM id=\"flavorType\" value=\"1\"/>\n</Parameters>\n"),
+          { { "fizzAmount", 33.3f }, { "flavorType", 1.0f } } },
+        { "nested 2000 deep", frame (nested (2000)), {} },
+        { "nested 30000 deep", frame (nested (30000)), {} },
+        { "an entity that expands into itself",
+          frame ("<?xml version=\"1.0\"?><!DOCTYPE Parameters [<!ENTITY a \"&a;\">]>"
+                 "<Parameters><PARAM id=\"fizzAmount\" value=\"&a;\"/>&a;</Parameters>"),
+          {} },
+        { "a processing instruction among the children",
+          frame ("<Parameters>" + fizzTen + "<?pi x?>text</Parameters>"), {} },
+        { "a character reference that swallows its closing quote",
+          frame ("<Parameters><PARAM id=\"fizzAmount\" value=\"&#1\"/><PARAM id=\"outputGain\" value=\"5\"/></Parameters>"),
+          {} },
+        { "text that is not ASCII", frame ("<Parameters>" + fizzTen + juce::String::fromUTF8 ("\xc2\xbc \xe2\x82\xac") + "</Parameters>"),
+          { { "fizzAmount", 10.0f } } },
+        // The framework's decoder reads a stray 0xBC as '<' and would find a second PARAM.
+        { "a stray UTF-8 continuation byte",
+          frameBytes ("<Parameters>" + fizzTen.toStdString() + "\xbcPARAM id=\"outputGain\" value=\"5\"/></Parameters>"), {} },
+        { "a multi-byte sequence cut off at the end of the data",
+          frameBytes ("<Parameters>" + fizzTen.toStdString() + "</Parameters>\xf0\x9f"), {} },
+        { "more than 1 MiB", frame ("<Parameters>" + fizzTen + "<!--" + repeated ("x", 1 << 20) + "--></Parameters>"), {} },
+        { "more text than a state could need", frame ("<Parameters>" + fizzTen + repeated ("x", 70000) + "</Parameters>"), {} },
+        { "more elements than a state could need", frame ("<Parameters>" + repeated ("<x/>", 300) + fizzTen + "</Parameters>"), {} },
+        { "a megabyte of entity references",
+          frame ("<Parameters><PARAM id=\"fizzAmount\" value=\"10\" junk=\"" + repeated ("&amp;", 200000) + "\"/></Parameters>"),
+          {} },
+    };
+}
+
+bool isPlainDecimal (const juce::String& text)
+{
+    return text.isNotEmpty() && text.trimCharactersAtStart ("-").containsOnly ("0123456789.")
+           && text.trimCharactersAtStart ("-").isNotEmpty() && std::isfinite (text.getDoubleValue());
+}
+
+// The one form a save may take: root Parameters, the six PARAM children in ascending order of
+// their identifiers, each with exactly an id and a plain decimal value equal to the parameter.
+void expectCanonicalSave (ZuvoFilterAudioProcessor& processor)
+{
+    const auto block = saveState (processor);
+    ASSERT_GT (block.getSize(), 9u);
+    const juce::String text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8,
+                                                      (int) block.getSize() - 9);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters>")) << text.substring (0, 300);
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+
+    const juce::StringArray order { "bypass", "carbonated", "fizzAmount", "flavorType", "outputGain", "qualityMode" };
+    ASSERT_EQ (xml->getNumChildElements(), order.size()) << text.substring (0, 300);
+
+    for (int index = 0; index < order.size(); ++index)
+    {
+        const auto* child = xml->getChildElement (index);
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getNumChildElements(), 0);
+        ASSERT_EQ (child->getNumAttributes(), 2);
+        EXPECT_EQ (child->getAttributeName (0), "id");
+        EXPECT_EQ (child->getAttributeName (1), "value");
+        EXPECT_EQ (child->getAttributeValue (0), order[index]);
+
+        const auto value = child->getAttributeValue (1);
+        EXPECT_TRUE (isPlainDecimal (value)) << order[index] << " = " << value;
+        EXPECT_FLOAT_EQ ((float) value.getDoubleValue(), processor.apvts.getRawParameterValue (order[index])->load())
+            << order[index];
+    }
+}
+
+void expectEveryValueFiniteAndInRange (ZuvoFilterAudioProcessor& processor)
+{
+    for (auto* id : allIds)
+    {
+        auto* parameter = processor.apvts.getParameter (id->getParamID());
+        const auto& range = parameter->getNormalisableRange();
+        const auto value = plainValue (processor, *id);
+        EXPECT_TRUE (std::isfinite (value)) << id->getParamID();
+        EXPECT_GE (value, range.start) << id->getParamID();
+        EXPECT_LE (value, range.end) << id->getParamID();
+        EXPECT_TRUE (std::isfinite (parameter->getValue())) << id->getParamID();
+    }
+}
+
+void loadEveryHostileCase()
+{
+    for (const auto& c : hostileCases())
+    {
+        SCOPED_TRACE (c.name);
+        ZuvoFilterAudioProcessor processor;
+        setNonDefaults (processor);
+        processor.setStateInformation (c.data.getData(), (int) c.data.getSize());
+
+        const auto expected = nonDefaultsWith (c.changes);
+        for (const auto& [id, value] : snapshot (processor))
+            EXPECT_NEAR (value, expected.at (id), 1.0e-4f) << id;
+
+        expectEveryValueFiniteAndInRange (processor);
+        expectCanonicalSave (processor);
+    }
+}
+
+// Runs a function to its end on a thread of its own with the given stack.
+class SmallStackThread : public juce::Thread
+{
+public:
+    SmallStackThread (size_t stackBytes, std::function<void()> work)
+        : juce::Thread ("small stack", stackBytes), job (std::move (work))
+    {
+    }
+
+    void run() override { job(); }
+
+private:
+    std::function<void()> job;
+};
+} // namespace
+
+TEST (SavedState, HostileStatesLoadOnlyFiniteInRangeValuesAndSaveBackCanonically)
+{
+    loadEveryHostileCase();
+}
+
+// A host may restore state on a worker thread with a small stack.
+TEST (SavedState, HostileStatesLoadOnAQuarterMegabyteStack)
+{
+    SmallStackThread thread (256 * 1024, loadEveryHostileCase);
+    ASSERT_TRUE (thread.startThread());
+    EXPECT_TRUE (thread.waitForThreadToExit (120000));
+}
+
+TEST (SavedState, AfterAnyLoadTheNextSaveIsCanonical)
+{
+    ZuvoFilterAudioProcessor processor;
+    expectCanonicalSave (processor);
+
+    setNonDefaults (processor);
+    expectCanonicalSave (processor);
+
+    const auto block = frame ("<PARAMETERS extra=\"1\"><PARAM id=\"fizzAmount\" value=\"12.34\" more=\"x\"/>"
+                              + repeated ("<Unknown id=\"x\"/>", 100) + "</PARAMETERS>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIDs::Filter::fizzAmount), 12.3f);
+    expectCanonicalSave (processor);
+    EXPECT_LT (saveState (processor).getSize(), 400u);
 }
