@@ -1,0 +1,17 @@
+#pragma once
+
+#include "dsp/FastCompressor.h"
+#include "dsp/PolyphaseOversampler.h"
+#include "dsp/StereoBiquad.h"
+#include "dsp/StereoSvf.h"
+
+// The building blocks the flavours and the saturation engine run on: our stereo parts, which
+// process both channels side by side. FrameworkParts names the framework's equivalents behind
+// the same interface, so the same flavour code can be run on either and compared.
+struct FastParts
+{
+    using Oversampler = PolyphaseOversampler;
+    using Svf = StereoSvf;
+    using Biquad = StereoBiquad;
+    using Compressor = FastCompressor;
+};
