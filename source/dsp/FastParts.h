@@ -4,6 +4,7 @@
 #include "dsp/PolyphaseOversampler.h"
 #include "dsp/StereoBiquad.h"
 #include "dsp/StereoSvf.h"
+#include "dsp/SvfCrossover.h"
 
 // The building blocks the flavours and the saturation engine run on: our stereo parts, which
 // process both channels side by side. FrameworkParts names the framework's equivalents behind
@@ -14,4 +15,5 @@ struct FastParts
     using Svf = StereoSvf;
     using Biquad = StereoBiquad;
     using Compressor = FastCompressor;
+    using Crossover = SvfCrossover;
 };

@@ -54,10 +54,7 @@ void BasicFlavorProcessor<Parts>::prepareFilters (const juce::dsp::ProcessSpec& 
     grapeDcBlocker.setCutoffFrequency (5.0f);
     prepareSvf (grapeLowPass, Type::lowpass);
 
-    prepareSvf (crossoverLow1, Type::lowpass);
-    prepareSvf (crossoverLow2, Type::lowpass);
-    prepareSvf (crossoverHigh1, Type::highpass);
-    prepareSvf (crossoverHigh2, Type::highpass);
+    crossover.prepare (spec.sampleRate);
     lowBand.setSize (numChannels, maxBlockSize);
     lemonCompressor.prepare (spec.sampleRate, blockSize);
 
@@ -80,9 +77,9 @@ void BasicFlavorProcessor<Parts>::reset() noexcept
 
     for (auto* compressor : { &colaCompressor, &lemonCompressor })
         compressor->reset();
-    for (auto* svf : { &colaDcBlocker, &grapeDcBlocker, &grapeLowPass, &crossoverLow1, &crossoverLow2,
-                       &crossoverHigh1, &crossoverHigh2, &creamLowPass1, &creamLowPass2 })
+    for (auto* svf : { &colaDcBlocker, &grapeDcBlocker, &grapeLowPass, &creamLowPass1, &creamLowPass2 })
         svf->reset();
+    crossover.reset();
     for (auto* iir : { &colaLowShelf, &colaHighShelf, &cherryPeakLow, &cherryPeakHigh, &cherryHighShelf,
                        &lemonPeak, &lemonHighShelf, &flatHighPass, &flatLowPass, &creamLowShelf })
         iir->reset();
@@ -354,25 +351,14 @@ void BasicFlavorProcessor<Parts>::processLemonLime (juce::dsp::AudioBlock<float>
 {
     const auto f = takeBlockFizz (block.getNumSamples());
     const auto w = FlavorMath::riseSteep (f);
-    const auto crossover = 4000.0f - 2500.0f * (1.0f - (1.0f - f) * (1.0f - f));
+    const auto crossoverHz = 4000.0f - 2500.0f * (1.0f - (1.0f - f) * (1.0f - f));
 
     // A view of the prepared buffer, so a block of another size never reallocates it.
     auto low = juce::dsp::AudioBlock<float> (lowBand)
                    .getSubsetChannelBlock (0, block.getNumChannels())
                    .getSubBlock (0, block.getNumSamples());
-    low.copyFrom (block);
-
-    for (auto* filter : { &crossoverLow1, &crossoverLow2 })
-    {
-        filter->setCutoffFrequency (hz (crossover));
-        filter->process (low);
-    }
-
-    for (auto* filter : { &crossoverHigh1, &crossoverHigh2 })
-    {
-        filter->setCutoffFrequency (hz (crossover));
-        filter->process (block);
-    }
+    crossover.setCutoffFrequency (hz (crossoverHz));
+    crossover.process (block, low);
 
     // The low band rides through the oversampler's filters beside the high band, so the two
     // still add up to the input with HQ on.

@@ -95,7 +95,7 @@ private:
     float vibratoPhaseFast = 0.0f;
     juce::Random random;
 
-    SVF crossoverLow1, crossoverLow2, crossoverHigh1, crossoverHigh2;
+    typename Parts::Crossover crossover;
     juce::AudioBuffer<float> lowBand;
     Compressor lemonCompressor;
     IIR lemonPeak, lemonHighShelf, flatHighPass, flatLowPass;

@@ -64,6 +64,46 @@ struct FrameworkParts
         juce::dsp::StateVariableTPTFilter<float> filter;
     };
 
+    // Low band: two low-passes in series; high band: two high-passes; one cutoff.
+    class Crossover
+    {
+    public:
+        void prepare (double sampleRate)
+        {
+            using T = juce::dsp::StateVariableTPTFilterType;
+            for (auto* filter : { &low1, &low2, &high1, &high2 })
+                filter->prepare ({ sampleRate, 1, 2 });
+            for (auto* filter : { &low1, &low2 })
+                filter->setType (T::lowpass);
+            for (auto* filter : { &high1, &high2 })
+                filter->setType (T::highpass);
+        }
+
+        void reset() noexcept
+        {
+            for (auto* filter : { &low1, &low2, &high1, &high2 })
+                filter->reset();
+        }
+
+        void setCutoffFrequency (float hz) noexcept
+        {
+            for (auto* filter : { &low1, &low2, &high1, &high2 })
+                filter->setCutoffFrequency (hz);
+        }
+
+        void process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& low) noexcept
+        {
+            low.copyFrom (block);
+            for (auto* filter : { &low1, &low2 })
+                filter->process (juce::dsp::ProcessContextReplacing<float> (low));
+            for (auto* filter : { &high1, &high2 })
+                filter->process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+
+    private:
+        juce::dsp::StateVariableTPTFilter<float> low1, low2, high1, high2;
+    };
+
     class Biquad
     {
     public:

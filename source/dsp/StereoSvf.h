@@ -26,6 +26,11 @@ public:
     void setResonance (float newResonance) noexcept;
 
     Type getType() const noexcept { return type; }
+
+    // The recursion's constants as the framework forms them, for parts that run the same
+    // filter in their own loop.
+    struct Coefficients { float g, h, R2; };
+    Coefficients getCoefficients() const noexcept { return { g, h, R2 }; }
     float getCutoffFrequency() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }
 
