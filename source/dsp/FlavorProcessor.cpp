@@ -243,7 +243,7 @@ void BasicFlavorProcessor<Parts>::computeChorusDelays (size_t numSamples, float 
     const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
 
     for (size_t i = 0; i < numSamples; ++i)
-        modulatedDelay[i] = centre + depth * std::sin (chorusPhase + static_cast<float> (i) * step);
+        modulatedDelay[i] = centre + depth * FlavorMath::sine (chorusPhase + static_cast<float> (i) * step);
 }
 
 // Writes each input sample, then reads it back `modulatedDelay[i]` samples late; every channel
@@ -306,13 +306,12 @@ void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float
     const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
     const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
     const auto maxDelay = static_cast<float> (vibratoBuffer.getNumSamples() - 2);
-    constexpr auto twoOverPi = 2.0f / juce::MathConstants<float>::pi;
 
     for (size_t i = 0; i < numSamples; ++i)
     {
         const auto index = static_cast<float> (i);
-        const auto slow = std::sin (vibratoPhaseSlow + index * slowStep);
-        const auto fast = twoOverPi * std::asin (std::sin (vibratoPhaseFast + index * fastStep));
+        const auto slow = FlavorMath::sine (vibratoPhaseSlow + index * slowStep);
+        const auto fast = FlavorMath::triangle (vibratoPhaseFast + index * fastStep);
         modulatedDelay[i] = std::clamp (centre + slowDepth * slow + fastDepth * fast, 1.0f, maxDelay);
     }
 }
