@@ -3,6 +3,7 @@
 #include "dsp/FastCompressor.h"
 #include "dsp/PolyphaseOversampler.h"
 #include "dsp/StereoBiquad.h"
+#include "dsp/StereoBiquadChain.h"
 #include "dsp/StereoSvf.h"
 #include "dsp/SvfCrossover.h"
 
@@ -14,6 +15,7 @@ struct FastParts
     using Oversampler = PolyphaseOversampler;
     using Svf = StereoSvf;
     using Biquad = StereoBiquad;
+    template <size_t N> using BiquadChain = StereoBiquadChain<N>;
     using Compressor = FastCompressor;
     using Crossover = SvfCrossover;
 };

@@ -61,13 +61,9 @@ void BasicFlavorProcessor<Parts>::prepareFilters (const juce::dsp::ProcessSpec& 
     prepareSvf (creamLowPass1, Type::lowpass);
     prepareSvf (creamLowPass2, Type::lowpass);
 
-    // A biquad starts as a pass; its coefficients are set before each use.
-    for (auto* iir : { &colaLowShelf, &colaHighShelf, &cherryPeakLow, &cherryPeakHigh, &cherryHighShelf,
-                       &lemonPeak, &lemonHighShelf, &flatHighPass, &flatLowPass, &creamLowShelf })
-    {
-        iir->setCoefficients ({ 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
-        iir->reset();
-    }
+    // Biquads start as passes; their coefficients are set before each use.
+    creamLowShelf.setCoefficients ({ 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
+    resetBiquads();
 }
 
 template <typename Parts>
@@ -80,12 +76,20 @@ void BasicFlavorProcessor<Parts>::reset() noexcept
     for (auto* svf : { &colaDcBlocker, &grapeDcBlocker, &grapeLowPass, &creamLowPass1, &creamLowPass2 })
         svf->reset();
     crossover.reset();
-    for (auto* iir : { &colaLowShelf, &colaHighShelf, &cherryPeakLow, &cherryPeakHigh, &cherryHighShelf,
-                       &lemonPeak, &lemonHighShelf, &flatHighPass, &flatLowPass, &creamLowShelf })
-        iir->reset();
+    resetBiquads();
 
     chorusBuffer.clear();
     vibratoBuffer.clear();
+}
+
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::resetBiquads() noexcept
+{
+    colaShelves.reset();
+    cherryFilters.reset();
+    lemonFilters.reset();
+    lemonFlatBand.reset();
+    creamLowShelf.reset();
 }
 
 template <typename Parts>
@@ -180,10 +184,9 @@ void BasicFlavorProcessor<Parts>::processCola (juce::dsp::AudioBlock<float>& blo
     colaCompressor.setRelease (100.0f);
     colaCompressor.process (block);
 
-    colaLowShelf.setCoefficients (Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (3.5f * w)));
-    colaLowShelf.process (block);
-    colaHighShelf.setCoefficients (Coefficients::makeHighShelf (sampleRate, hz (8000.0f), 0.707f, dB (-3.0f * w)));
-    colaHighShelf.process (block);
+    colaShelves.setCoefficients (0, Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (3.5f * w)));
+    colaShelves.setCoefficients (1, Coefficients::makeHighShelf (sampleRate, hz (8000.0f), 0.707f, dB (-3.0f * w)));
+    colaShelves.process (block);
 }
 
 template <typename Parts>
@@ -213,12 +216,10 @@ void BasicFlavorProcessor<Parts>::processCherry (juce::dsp::AudioBlock<float>& b
 
     saturation.process (block, { 1, drive, 0.0f, 1.0f / drive, 0.1f + 0.55f * s });
 
-    cherryPeakLow.setCoefficients (Coefficients::makePeakFilter (sampleRate, hz (3500.0f), 2.0f, dB (-4.0f * w)));
-    cherryPeakLow.process (block);
-    cherryPeakHigh.setCoefficients (Coefficients::makePeakFilter (sampleRate, hz (4500.0f), 1.5f, dB (6.0f * w)));
-    cherryPeakHigh.process (block);
-    cherryHighShelf.setCoefficients (Coefficients::makeHighShelf (sampleRate, hz (12000.0f), 0.707f, dB (4.0f * w)));
-    cherryHighShelf.process (block);
+    cherryFilters.setCoefficients (0, Coefficients::makePeakFilter (sampleRate, hz (3500.0f), 2.0f, dB (-4.0f * w)));
+    cherryFilters.setCoefficients (1, Coefficients::makePeakFilter (sampleRate, hz (4500.0f), 1.5f, dB (6.0f * w)));
+    cherryFilters.setCoefficients (2, Coefficients::makeHighShelf (sampleRate, hz (12000.0f), 0.707f, dB (4.0f * w)));
+    cherryFilters.process (block);
 }
 
 template <typename Parts>
@@ -242,8 +243,14 @@ void BasicFlavorProcessor<Parts>::computeChorusDelays (size_t numSamples, float 
     const auto depth = (0.5f + 0.5f * s) * static_cast<float> (0.001 * sampleRate);
     const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
 
-    for (size_t i = 0; i < numSamples; ++i)
-        modulatedDelay[i] = centre + depth * FlavorMath::sine (chorusPhase + static_cast<float> (i) * step);
+    // Locals, not members, in the loop: the compiler cannot otherwise rule out that writing the
+    // delays changes the phase, and leaves the loop scalar.
+    const auto phase = chorusPhase;
+    auto* delays = modulatedDelay.data();
+
+    // An int count: SSE2 converts 32-bit integers to floats in vectors, not 64-bit ones.
+    for (int i = 0; i < static_cast<int> (numSamples); ++i)
+        delays[i] = centre + depth * FlavorMath::sine (phase + static_cast<float> (i) * step);
 }
 
 // Writes each input sample, then reads it back `modulatedDelay[i]` samples late; every channel
@@ -307,12 +314,18 @@ void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float
     const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
     const auto maxDelay = static_cast<float> (vibratoBuffer.getNumSamples() - 2);
 
-    for (size_t i = 0; i < numSamples; ++i)
+    const auto slowPhase = vibratoPhaseSlow, fastPhase = vibratoPhaseFast;
+    auto* delays = modulatedDelay.data();
+
+    for (int i = 0; i < static_cast<int> (numSamples); ++i)
     {
         const auto index = static_cast<float> (i);
-        const auto slow = FlavorMath::sine (vibratoPhaseSlow + index * slowStep);
-        const auto fast = FlavorMath::triangle (vibratoPhaseFast + index * fastStep);
-        modulatedDelay[i] = std::clamp (centre + slowDepth * slow + fastDepth * fast, 1.0f, maxDelay);
+        const auto slow = FlavorMath::sine (slowPhase + index * slowStep);
+        const auto fast = FlavorMath::triangle (fastPhase + index * fastStep);
+        const auto delay = centre + slowDepth * slow + fastDepth * fast;
+        // By value, not std::clamp's references, so that it becomes a vector select.
+        const auto atLeastOne = delay < 1.0f ? 1.0f : delay;
+        delays[i] = atLeastOne > maxDelay ? maxDelay : atLeastOne;
     }
 }
 
@@ -370,10 +383,9 @@ void BasicFlavorProcessor<Parts>::processLemonLime (juce::dsp::AudioBlock<float>
     lemonCompressor.setRelease (50.0f);
     lemonCompressor.process (block);
 
-    lemonPeak.setCoefficients (Coefficients::makePeakFilter (sampleRate, hz (5000.0f), 1.5f, dB (0.5f + 5.5f * w)));
-    lemonPeak.process (block);
-    lemonHighShelf.setCoefficients (Coefficients::makeHighShelf (sampleRate, hz (10000.0f), 0.707f, dB (0.5f + 4.5f * w)));
-    lemonHighShelf.process (block);
+    lemonFilters.setCoefficients (0, Coefficients::makePeakFilter (sampleRate, hz (5000.0f), 1.5f, dB (0.5f + 5.5f * w)));
+    lemonFilters.setCoefficients (1, Coefficients::makeHighShelf (sampleRate, hz (10000.0f), 0.707f, dB (0.5f + 4.5f * w)));
+    lemonFilters.process (block);
 
     block.add (low);
 }
@@ -384,10 +396,9 @@ void BasicFlavorProcessor<Parts>::applyFlatLemonLime (juce::dsp::AudioBlock<floa
     const auto f = smoothedFizz.getCurrentValue();
     const auto q = 0.707f + 2.293f * f * f;
 
-    flatHighPass.setCoefficients (Coefficients::makeHighPass (sampleRate, hz (300.0f), q));
-    flatHighPass.process (block);
-    flatLowPass.setCoefficients (Coefficients::makeLowPass (sampleRate, hz (3500.0f), q));
-    flatLowPass.process (block);
+    lemonFlatBand.setCoefficients (0, Coefficients::makeHighPass (sampleRate, hz (300.0f), q));
+    lemonFlatBand.setCoefficients (1, Coefficients::makeLowPass (sampleRate, hz (3500.0f), q));
+    lemonFlatBand.process (block);
 }
 
 //==============================================================================

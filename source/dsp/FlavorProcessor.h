@@ -59,6 +59,7 @@ public:
 private:
     using SVF = typename Parts::Svf;
     using IIR = typename Parts::Biquad;
+    template <size_t N> using IIRChain = typename Parts::template BiquadChain<N>;
     using Compressor = typename Parts::Compressor;
 
     void runFlavor (juce::dsp::AudioBlock<float>& block);
@@ -66,6 +67,7 @@ private:
     float hz (float frequency) const noexcept;
     void prepareFilters (const juce::dsp::ProcessSpec& spec);
     void prepareDelays();
+    void resetBiquads() noexcept;
     void computeChorusDelays (size_t numSamples, float fizz);
     void computeVibratoDelays (size_t numSamples, float fizz);
     void runDelayLine (juce::AudioBuffer<float>& buffer, int writePos, juce::dsp::AudioBlock<float>& block,
@@ -81,9 +83,9 @@ private:
 
     Compressor colaCompressor;
     SVF colaDcBlocker;
-    IIR colaLowShelf, colaHighShelf;
+    IIRChain<2> colaShelves;           // low shelf, high shelf
 
-    IIR cherryPeakLow, cherryPeakHigh, cherryHighShelf;
+    IIRChain<3> cherryFilters;         // peak low, peak high, high shelf
     float chorusPhase = 0.0f;
     juce::AudioBuffer<float> chorusBuffer;
     int chorusWritePos = 0;
@@ -98,7 +100,8 @@ private:
     typename Parts::Crossover crossover;
     juce::AudioBuffer<float> lowBand;
     Compressor lemonCompressor;
-    IIR lemonPeak, lemonHighShelf, flatHighPass, flatLowPass;
+    IIRChain<2> lemonFilters;          // peak, high shelf
+    IIRChain<2> lemonFlatBand;         // high-pass, low-pass
 
     SVF creamLowPass1, creamLowPass2;
     IIR creamLowShelf;

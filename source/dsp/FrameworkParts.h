@@ -123,6 +123,32 @@ struct FrameworkParts
         juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> filters;
     };
 
+    // Sections in series, each run over the whole block in turn.
+    template <size_t N>
+    class BiquadChain
+    {
+    public:
+        void reset() noexcept
+        {
+            for (auto& section : sections)
+                section.reset();
+        }
+
+        void setCoefficients (size_t section, const std::array<float, 6>& coefficients) noexcept
+        {
+            sections[section].setCoefficients (coefficients);
+        }
+
+        void process (juce::dsp::AudioBlock<float>& block) noexcept
+        {
+            for (auto& section : sections)
+                section.process (block);
+        }
+
+    private:
+        Biquad sections[N];
+    };
+
     class Compressor
     {
     public:
