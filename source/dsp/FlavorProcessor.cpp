@@ -157,7 +157,8 @@ float BasicFlavorProcessor<Parts>::takeBlockFizz (size_t numSamples)
 {
     const auto f = smoothedFizz.getCurrentValue();
 
-    for (size_t i = 0; i < numSamples; ++i)
+    // At rest, stepping would change nothing.
+    for (size_t i = 0; i < numSamples && smoothedFizz.isSmoothing(); ++i)
         smoothedFizz.getNextValue();
 
     return f;
@@ -287,20 +288,57 @@ void BasicFlavorProcessor<Parts>::processGrape (juce::dsp::AudioBlock<float>& bl
     const auto f = takeBlockFizz (n);
 
     saturation.process (block, { 1, 1.2f + 2.8f * std::pow (f, 2.5f), 0.15f, 1.0f, 1.0f, true });
-    grapeDcBlocker.process (block);
 
+    const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
+    grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
     computeVibratoDelays (n, f);
-    runDelayLine (vibratoBuffer, vibratoWritePos, block, 0.0f, 1.0f);
+    runVibrato (block);
 
     const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
     const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
     vibratoWritePos = (vibratoWritePos + static_cast<int> (n)) % vibratoBuffer.getNumSamples();
     vibratoPhaseSlow = FlavorMath::advancePhase (vibratoPhaseSlow, n, slowStep);
     vibratoPhaseFast = FlavorMath::advancePhase (vibratoPhaseFast, n, fastStep);
+}
 
-    const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
-    grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
-    grapeLowPass.process (block);
+// DC blocker, vibrato delay line and low-pass, one sample at a time through all three, so the
+// two filters' recursions (and both channels') overlap instead of each taking its own pass.
+// Each filter sees the same samples in the same order as block by block, and flushes its tiny
+// states after the block as it would there.
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::runVibrato (juce::dsp::AudioBlock<float>& block)
+{
+    const auto channels = static_cast<int> (juce::jmin<size_t> (block.getNumChannels(), 2));
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto length = vibratoBuffer.getNumSamples();
+    const auto* delays = modulatedDelay.data();
+
+    float* samples[2] {};
+    float* lines[2] {};
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        samples[ch] = block.getChannelPointer (static_cast<size_t> (ch));
+        lines[ch] = vibratoBuffer.getWritePointer (ch);
+    }
+
+    auto p = vibratoWritePos;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto x = grapeDcBlocker.processSample (ch, samples[ch][i]);
+            lines[ch][p] = x;
+            const auto wet = FlavorMath::readDelayed (lines[ch], length, p, delays[i]);
+            samples[ch][i] = grapeLowPass.processSample (ch, 0.0f * x + 1.0f * wet);
+        }
+
+        if (++p == length)
+            p = 0;
+    }
+
+    grapeDcBlocker.snapToZero();
+    grapeLowPass.snapToZero();
 }
 
 template <typename Parts>

@@ -70,6 +70,7 @@ private:
     void resetBiquads() noexcept;
     void computeChorusDelays (size_t numSamples, float fizz);
     void computeVibratoDelays (size_t numSamples, float fizz);
+    void runVibrato (juce::dsp::AudioBlock<float>& block);
     void runDelayLine (juce::AudioBuffer<float>& buffer, int writePos, juce::dsp::AudioBlock<float>& block,
                        float dryShare, float wetShare);
 

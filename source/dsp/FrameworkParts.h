@@ -59,6 +59,8 @@ struct FrameworkParts
         void setCutoffFrequency (float hz) noexcept { filter.setCutoffFrequency (hz); }
         void setResonance (float resonance) noexcept { filter.setResonance (resonance); }
         void process (juce::dsp::AudioBlock<float>& block) noexcept { filter.process (juce::dsp::ProcessContextReplacing<float> (block)); }
+        float processSample (int channel, float x) noexcept { return filter.processSample (channel, x); }
+        void snapToZero() noexcept { filter.snapToZero(); }
 
     private:
         juce::dsp::StateVariableTPTFilter<float> filter;
