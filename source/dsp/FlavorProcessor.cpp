@@ -12,6 +12,25 @@ constexpr int vibratoLength = 38400;
 
 float dB (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
 
+// Two filters in series, each sample through both, so their recursions overlap; each sees what
+// it would see in a pass of its own and flushes its states after the block as it would there.
+template <typename Svf>
+void runInSeries (Svf& first, Svf& second, juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto channels = static_cast<int> (juce::jmin<size_t> (block.getNumChannels(), 2));
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    float* samples[2] {};
+    for (int ch = 0; ch < channels; ++ch)
+        samples[ch] = block.getChannelPointer (static_cast<size_t> (ch));
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            samples[ch][i] = second.processSample (ch, first.processSample (ch, samples[ch][i]));
+
+    first.snapToZero();
+    second.snapToZero();
+}
+
 } // namespace
 
 template <typename Parts>
@@ -471,11 +490,9 @@ void BasicFlavorProcessor<Parts>::processOrangeCream (juce::dsp::AudioBlock<floa
 
     creamLowPass1.setCutoffFrequency (cutoff);
     creamLowPass1.setResonance (q1);
-    creamLowPass1.process (block);
-
     creamLowPass2.setCutoffFrequency (cutoff);
     creamLowPass2.setResonance (set.secondFollowsFirst ? q1 / 2.0f : 0.707f);
-    creamLowPass2.process (block);
+    runInSeries (creamLowPass1, creamLowPass2, block);
 
     creamLowShelf.setCoefficients (Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (set.shelfDb * w)));
     creamLowShelf.process (block);
