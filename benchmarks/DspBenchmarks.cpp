@@ -1,15 +1,20 @@
 // Cost of the sound: processBlock in every configuration, and the saturation engine alone.
-// 48 kHz stereo, 512-sample blocks. "s_per_frame" is CPU time per stereo sample frame (n = ns);
-// "realtime_x" is seconds of audio processed per second of CPU.
+// 48 kHz stereo, 512-sample blocks, fizz 70. "s_per_frame" is CPU time per stereo sample frame
+// (n = ns); "realtime_x" is seconds of audio processed per second of CPU. The whole table
+// (every flavour x carbonated x HQ) comes from
+//     effervo_benchmarks --benchmark_filter=processBlock
 #include "dsp/FastCompressor.h"
 #include "dsp/PolyphaseOversampler.h"
 #include "dsp/SaturationEngine.h"
 #include "dsp/StereoBiquad.h"
 #include "dsp/StereoSvf.h"
+#include "processor/EffectsChain.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace
 {
@@ -66,6 +71,64 @@ void processBlockBenchmark (benchmark::State& state)
 
     state.SetLabel (std::string (flavorNames[flavor]) + (carbonated ? " carbonated" : " flat") + (hq ? " HQ" : " 1x"));
     reportPerFrame (state);
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
+}
+
+// A flavour change runs two flavour stages side by side until the crossfade ends (warm-up and
+// fade, 40 ms: four 512-sample blocks). Each iteration switches between the two slowest
+// settings, Lemon-Lime and Grape, flat with HQ, and times every block on its own: the worst
+// block of the switch against the mean of the steady blocks before it.
+void switchCrossfadeBenchmark (benchmark::State& state)
+{
+    ZuvoFilterAudioProcessor processor;
+    setParameter (processor, ParameterIDs::Flavor::type, 3.0f);
+    setParameter (processor, ParameterIDs::Filter::carbonated, 0.0f);
+    setParameter (processor, ParameterIDs::Global::qualityMode, 1.0f);
+    setParameter (processor, ParameterIDs::Filter::fizzAmount, 70.0f);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (source);
+    juce::MidiBuffer midi;
+    const auto switchBlocks = static_cast<int> (std::ceil ((EffectsChain::warmUpSeconds + EffectsChain::fadeSeconds) * sampleRate / blockSize)) + 1;
+    const auto timedBlock = [&]
+    {
+        buffer.makeCopyOf (source, true);
+        const auto start = threadCpuSeconds();
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return threadCpuSeconds() - start;
+    };
+
+    double steadySum = 0.0, worstSum = 0.0;
+    int steadyCount = 0, switches = 0;
+    bool grape = false;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 4; ++i, ++steadyCount)
+            steadySum += timedBlock();
+
+        grape = ! grape;
+        setParameter (processor, ParameterIDs::Flavor::type, grape ? 2.0f : 3.0f);
+        double worst = 0.0;
+        for (int i = 0; i < switchBlocks; ++i)
+            worst = juce::jmax (worst, timedBlock());
+        worstSum += worst;
+        ++switches;
+    }
+
+    const auto steady = steadySum / juce::jmax (1, steadyCount), worst = worstSum / juce::jmax (1, switches);
+    state.counters["steady_block_us"] = 1.0e6 * steady;
+    state.counters["worst_switch_block_us"] = 1.0e6 * worst;
+    state.counters["worst_over_steady"] = worst / juce::jmax (1.0e-12, steady);
+    state.SetLabel ("Lemon-Lime <-> Grape, flat, HQ");
 }
 
 void saturationBenchmark (benchmark::State& state)
@@ -213,4 +276,5 @@ BENCHMARK (svfBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (biquadBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (compressorBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (processBlockBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 }, { 1, 0 } });
+BENCHMARK (switchCrossfadeBenchmark);
 BENCHMARK (saturationBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 7 }, { 0, 1 } });

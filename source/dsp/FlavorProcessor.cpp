@@ -10,68 +10,37 @@ using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 constexpr int chorusLength = 9600;
 constexpr int vibratoLength = 38400;
 
-// Copies new coefficients into the filter's existing object: no allocation, history kept.
-template <typename Filter, size_t N>
-void setCoefficients (Filter& filter, const std::array<float, N>& values)
-{
-    *filter.state = values;
-}
-
-// A biquad starts flat, so its state is sized for second order before the first block.
-template <typename Filter>
-void prepareBiquad (Filter& filter, const juce::dsp::ProcessSpec& spec)
-{
-    setCoefficients (filter, std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
-    filter.prepare (spec);
-}
-
-void prepareSvf (juce::dsp::StateVariableTPTFilter<float>& filter, const juce::dsp::ProcessSpec& spec,
-                 juce::dsp::StateVariableTPTFilterType type)
-{
-    filter.prepare (spec);
-    filter.setType (type);
-}
-
-template <typename Processor>
-void runOn (Processor& processor, juce::dsp::AudioBlock<float>& block)
-{
-    processor.process (juce::dsp::ProcessContextReplacing<float> (block));
-}
-
-// The framework's own loop, but with the two channels taking turns: their recursions are
-// independent, so the processor overlaps them. Each channel sees exactly the same arithmetic.
-void runSvf (juce::dsp::StateVariableTPTFilter<float>& filter, juce::dsp::AudioBlock<float>& block)
-{
-    if (block.getNumChannels() != 2)
-    {
-        runOn (filter, block);
-        return;
-    }
-
-    auto* left = block.getChannelPointer (0);
-    auto* right = block.getChannelPointer (1);
-
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
-    {
-        left[i] = filter.processSample (0, left[i]);
-        right[i] = filter.processSample (1, right[i]);
-    }
-
-   #if JUCE_DSP_ENABLE_SNAP_TO_ZERO
-    filter.snapToZero();
-   #endif
-}
-
 float dB (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
+
+// Two filters in series, each sample through both, so their recursions overlap; each sees what
+// it would see in a pass of its own and flushes its states after the block as it would there.
+template <typename Svf>
+void runInSeries (Svf& first, Svf& second, juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto channels = static_cast<int> (juce::jmin<size_t> (block.getNumChannels(), 2));
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    float* samples[2] {};
+    for (int ch = 0; ch < channels; ++ch)
+        samples[ch] = block.getChannelPointer (static_cast<size_t> (ch));
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            samples[ch][i] = second.processSample (ch, first.processSample (ch, samples[ch][i]));
+
+    first.snapToZero();
+    second.snapToZero();
+}
 
 } // namespace
 
-FlavorProcessor::FlavorProcessor()
+template <typename Parts>
+BasicFlavorProcessor<Parts>::BasicFlavorProcessor()
 {
     random.setSeedRandomly();
 }
 
-void FlavorProcessor::prepare (const juce::dsp::ProcessSpec& spec)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = static_cast<int> (spec.numChannels);
@@ -85,52 +54,65 @@ void FlavorProcessor::prepare (const juce::dsp::ProcessSpec& spec)
     prepareDelays();
 }
 
-void FlavorProcessor::prepareFilters (const juce::dsp::ProcessSpec& spec)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::prepareFilters (const juce::dsp::ProcessSpec& spec)
 {
-    using Type = juce::dsp::StateVariableTPTFilterType;
+    using Type = StereoSvf::Type;
+    const auto prepareSvf = [&] (SVF& filter, Type type)
+    {
+        filter.prepare (spec.sampleRate);
+        filter.setType (type);
+    };
 
-    colaCompressor.prepare (spec);
-    prepareSvf (colaDcBlocker, spec, Type::highpass);
+    const auto blockSize = juce::jmax (1, maxBlockSize);
+    colaCompressor.prepare (spec.sampleRate, blockSize);
+    prepareSvf (colaDcBlocker, Type::highpass);
     colaDcBlocker.setCutoffFrequency (5.0f);
-    for (auto* filter : { &colaLowShelf, &colaHighShelf, &cherryPeakLow, &cherryPeakHigh, &cherryHighShelf })
-        prepareBiquad (*filter, spec);
 
-    prepareSvf (grapeDcBlocker, spec, Type::highpass);
+    prepareSvf (grapeDcBlocker, Type::highpass);
     grapeDcBlocker.setCutoffFrequency (5.0f);
-    prepareSvf (grapeLowPass, spec, Type::lowpass);
+    prepareSvf (grapeLowPass, Type::lowpass);
 
-    prepareSvf (crossoverLow1, spec, Type::lowpass);
-    prepareSvf (crossoverLow2, spec, Type::lowpass);
-    prepareSvf (crossoverHigh1, spec, Type::highpass);
-    prepareSvf (crossoverHigh2, spec, Type::highpass);
+    crossover.prepare (spec.sampleRate);
     lowBand.setSize (numChannels, maxBlockSize);
-    lemonCompressor.prepare (spec);
-    for (auto* filter : { &lemonPeak, &lemonHighShelf, &flatHighPass, &flatLowPass })
-        prepareBiquad (*filter, spec);
+    lemonCompressor.prepare (spec.sampleRate, blockSize);
 
-    prepareSvf (creamLowPass1, spec, Type::lowpass);
-    prepareSvf (creamLowPass2, spec, Type::lowpass);
-    prepareBiquad (creamLowShelf, spec);
+    prepareSvf (creamLowPass1, Type::lowpass);
+    prepareSvf (creamLowPass2, Type::lowpass);
+
+    // Biquads start as passes; their coefficients are set before each use.
+    creamLowShelf.setCoefficients ({ 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
+    resetBiquads();
 }
 
-void FlavorProcessor::reset() noexcept
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::reset() noexcept
 {
     saturation.reset();
 
     for (auto* compressor : { &colaCompressor, &lemonCompressor })
         compressor->reset();
-    for (auto* svf : { &colaDcBlocker, &grapeDcBlocker, &grapeLowPass, &crossoverLow1, &crossoverLow2,
-                       &crossoverHigh1, &crossoverHigh2, &creamLowPass1, &creamLowPass2 })
+    for (auto* svf : { &colaDcBlocker, &grapeDcBlocker, &grapeLowPass, &creamLowPass1, &creamLowPass2 })
         svf->reset();
-    for (auto* iir : { &colaLowShelf, &colaHighShelf, &cherryPeakLow, &cherryPeakHigh, &cherryHighShelf,
-                       &lemonPeak, &lemonHighShelf, &flatHighPass, &flatLowPass, &creamLowShelf })
-        iir->reset();
+    crossover.reset();
+    resetBiquads();
 
     chorusBuffer.clear();
     vibratoBuffer.clear();
 }
 
-void FlavorProcessor::prepareDelays()
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::resetBiquads() noexcept
+{
+    colaShelves.reset();
+    cherryFilters.reset();
+    lemonFilters.reset();
+    lemonFlatBand.reset();
+    creamLowShelf.reset();
+}
+
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::prepareDelays()
 {
     chorusPhase = 0.0f;
     chorusBuffer.setSize (numChannels, chorusLength);
@@ -146,12 +128,17 @@ void FlavorProcessor::prepareDelays()
     modulatedDelay.assign (static_cast<size_t> (juce::jmax (1, maxBlockSize)), 0.0f);
 }
 
-void FlavorProcessor::setFizzTarget (float fizz01) { smoothedFizz.setTargetValue (fizz01); }
-void FlavorProcessor::setCarbonated (bool isCarbonated) noexcept { carbonated = isCarbonated; }
-void FlavorProcessor::setHighQuality (bool shouldOversample) noexcept { saturation.setOversamplingEnabled (shouldOversample); }
-float FlavorProcessor::getLatencyInSamples() const noexcept { return saturation.getLatencyInSamples(); }
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::setFizzTarget (float fizz01) { smoothedFizz.setTargetValue (fizz01); }
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::setCarbonated (bool isCarbonated) noexcept { carbonated = isCarbonated; }
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::setHighQuality (bool shouldOversample) noexcept { saturation.setOversamplingEnabled (shouldOversample); }
+template <typename Parts>
+float BasicFlavorProcessor<Parts>::getLatencyInSamples() const noexcept { return saturation.getLatencyInSamples(); }
 
-void FlavorProcessor::process (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::process (juce::dsp::AudioBlock<float>& block)
 {
     const auto total = block.getNumSamples();
     size_t start = 0;
@@ -169,7 +156,8 @@ void FlavorProcessor::process (juce::dsp::AudioBlock<float>& block)
     }
 }
 
-void FlavorProcessor::runFlavor (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::runFlavor (juce::dsp::AudioBlock<float>& block)
 {
     switch (flavorIndex)
     {
@@ -183,20 +171,24 @@ void FlavorProcessor::runFlavor (juce::dsp::AudioBlock<float>& block)
 }
 
 // The block's settings come from the fizz value at its start; the ramp then moves on by one block.
-float FlavorProcessor::takeBlockFizz (size_t numSamples)
+template <typename Parts>
+float BasicFlavorProcessor<Parts>::takeBlockFizz (size_t numSamples)
 {
     const auto f = smoothedFizz.getCurrentValue();
 
-    for (size_t i = 0; i < numSamples; ++i)
+    // At rest, stepping would change nothing.
+    for (size_t i = 0; i < numSamples && smoothedFizz.isSmoothing(); ++i)
         smoothedFizz.getNextValue();
 
     return f;
 }
 
-float FlavorProcessor::hz (float frequency) const noexcept { return FlavorMath::belowNyquist (frequency, sampleRate); }
+template <typename Parts>
+float BasicFlavorProcessor<Parts>::hz (float frequency) const noexcept { return FlavorMath::belowNyquist (frequency, sampleRate); }
 
 //==============================================================================
-void FlavorProcessor::processCola (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::processCola (juce::dsp::AudioBlock<float>& block)
 {
     const auto f = takeBlockFizz (block.getNumSamples());
     const auto w = FlavorMath::riseSteep (f);
@@ -204,21 +196,21 @@ void FlavorProcessor::processCola (juce::dsp::AudioBlock<float>& block)
     // Centred: the bias's constant offset never forms, so nothing thumps while the DC blocker
     // would settle on it; the blocker still removes what the asymmetry adds on sound.
     saturation.process (block, { 2, 1.0f + 3.0f * std::pow (f, 2.5f), 0.1f, 1.0f, 1.0f, true });
-    runSvf (colaDcBlocker, block);
+    colaDcBlocker.process (block);
 
     colaCompressor.setThreshold (-6.0f - 24.0f * f);
     colaCompressor.setRatio (1.5f + 4.5f * f * f);
     colaCompressor.setAttack (10.0f);
     colaCompressor.setRelease (100.0f);
-    runOn (colaCompressor, block);
+    colaCompressor.process (block);
 
-    setCoefficients (colaLowShelf, Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (3.5f * w)));
-    runOn (colaLowShelf, block);
-    setCoefficients (colaHighShelf, Coefficients::makeHighShelf (sampleRate, hz (8000.0f), 0.707f, dB (-3.0f * w)));
-    runOn (colaHighShelf, block);
+    colaShelves.setCoefficients (0, Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (3.5f * w)));
+    colaShelves.setCoefficients (1, Coefficients::makeHighShelf (sampleRate, hz (8000.0f), 0.707f, dB (-3.0f * w)));
+    colaShelves.process (block);
 }
 
-void FlavorProcessor::applyFlatCola (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::applyFlatCola (juce::dsp::AudioBlock<float>& block)
 {
     const auto f = smoothedFizz.getCurrentValue();
     const auto k = 1.0f + 2.0f * f * f;
@@ -234,7 +226,8 @@ void FlavorProcessor::applyFlatCola (juce::dsp::AudioBlock<float>& block)
 }
 
 //==============================================================================
-void FlavorProcessor::processCherry (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::processCherry (juce::dsp::AudioBlock<float>& block)
 {
     const auto f = takeBlockFizz (block.getNumSamples());
     const auto w = FlavorMath::riseSteep (f);
@@ -243,15 +236,14 @@ void FlavorProcessor::processCherry (juce::dsp::AudioBlock<float>& block)
 
     saturation.process (block, { 1, drive, 0.0f, 1.0f / drive, 0.1f + 0.55f * s });
 
-    setCoefficients (cherryPeakLow, Coefficients::makePeakFilter (sampleRate, hz (3500.0f), 2.0f, dB (-4.0f * w)));
-    runOn (cherryPeakLow, block);
-    setCoefficients (cherryPeakHigh, Coefficients::makePeakFilter (sampleRate, hz (4500.0f), 1.5f, dB (6.0f * w)));
-    runOn (cherryPeakHigh, block);
-    setCoefficients (cherryHighShelf, Coefficients::makeHighShelf (sampleRate, hz (12000.0f), 0.707f, dB (4.0f * w)));
-    runOn (cherryHighShelf, block);
+    cherryFilters.setCoefficients (0, Coefficients::makePeakFilter (sampleRate, hz (3500.0f), 2.0f, dB (-4.0f * w)));
+    cherryFilters.setCoefficients (1, Coefficients::makePeakFilter (sampleRate, hz (4500.0f), 1.5f, dB (6.0f * w)));
+    cherryFilters.setCoefficients (2, Coefficients::makeHighShelf (sampleRate, hz (12000.0f), 0.707f, dB (4.0f * w)));
+    cherryFilters.process (block);
 }
 
-void FlavorProcessor::applyFlatCherry (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::applyFlatCherry (juce::dsp::AudioBlock<float>& block)
 {
     const auto n = block.getNumSamples();
     const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
@@ -263,20 +255,28 @@ void FlavorProcessor::applyFlatCherry (juce::dsp::AudioBlock<float>& block)
     chorusPhase = FlavorMath::advancePhase (chorusPhase, n, step);
 }
 
-void FlavorProcessor::computeChorusDelays (size_t numSamples, float fizz)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::computeChorusDelays (size_t numSamples, float fizz)
 {
     const auto s = FlavorMath::smoothstep (fizz);
     const auto centre = static_cast<float> (0.003 * sampleRate);
     const auto depth = (0.5f + 0.5f * s) * static_cast<float> (0.001 * sampleRate);
     const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
 
-    for (size_t i = 0; i < numSamples; ++i)
-        modulatedDelay[i] = centre + depth * std::sin (chorusPhase + static_cast<float> (i) * step);
+    // Locals, not members, in the loop: the compiler cannot otherwise rule out that writing the
+    // delays changes the phase, and leaves the loop scalar.
+    const auto phase = chorusPhase;
+    auto* delays = modulatedDelay.data();
+
+    // An int count: SSE2 converts 32-bit integers to floats in vectors, not 64-bit ones.
+    for (int i = 0; i < static_cast<int> (numSamples); ++i)
+        delays[i] = centre + depth * FlavorMath::sine (phase + static_cast<float> (i) * step);
 }
 
 // Writes each input sample, then reads it back `modulatedDelay[i]` samples late; every channel
 // shares the same write index and modulation.
-void FlavorProcessor::runDelayLine (juce::AudioBuffer<float>& buffer, int writePos, juce::dsp::AudioBlock<float>& block,
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::runDelayLine (juce::AudioBuffer<float>& buffer, int writePos, juce::dsp::AudioBlock<float>& block,
                                     float dryShare, float wetShare)
 {
     const auto length = buffer.getNumSamples();
@@ -300,29 +300,68 @@ void FlavorProcessor::runDelayLine (juce::AudioBuffer<float>& buffer, int writeP
 }
 
 //==============================================================================
-void FlavorProcessor::processGrape (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::processGrape (juce::dsp::AudioBlock<float>& block)
 {
     const auto n = block.getNumSamples();
     const auto f = takeBlockFizz (n);
 
     saturation.process (block, { 1, 1.2f + 2.8f * std::pow (f, 2.5f), 0.15f, 1.0f, 1.0f, true });
-    runSvf (grapeDcBlocker, block);
 
+    const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
+    grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
     computeVibratoDelays (n, f);
-    runDelayLine (vibratoBuffer, vibratoWritePos, block, 0.0f, 1.0f);
+    runVibrato (block);
 
     const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
     const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
     vibratoWritePos = (vibratoWritePos + static_cast<int> (n)) % vibratoBuffer.getNumSamples();
     vibratoPhaseSlow = FlavorMath::advancePhase (vibratoPhaseSlow, n, slowStep);
     vibratoPhaseFast = FlavorMath::advancePhase (vibratoPhaseFast, n, fastStep);
-
-    const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
-    grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
-    runSvf (grapeLowPass, block);
 }
 
-void FlavorProcessor::computeVibratoDelays (size_t numSamples, float fizz)
+// DC blocker, vibrato delay line and low-pass, one sample at a time through all three, so the
+// two filters' recursions (and both channels') overlap instead of each taking its own pass.
+// Each filter sees the same samples in the same order as block by block, and flushes its tiny
+// states after the block as it would there.
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::runVibrato (juce::dsp::AudioBlock<float>& block)
+{
+    const auto channels = static_cast<int> (juce::jmin<size_t> (block.getNumChannels(), 2));
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto length = vibratoBuffer.getNumSamples();
+    const auto* delays = modulatedDelay.data();
+
+    float* samples[2] {};
+    float* lines[2] {};
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        samples[ch] = block.getChannelPointer (static_cast<size_t> (ch));
+        lines[ch] = vibratoBuffer.getWritePointer (ch);
+    }
+
+    auto p = vibratoWritePos;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto x = grapeDcBlocker.processSample (ch, samples[ch][i]);
+            lines[ch][p] = x;
+            const auto wet = FlavorMath::readDelayed (lines[ch], length, p, delays[i]);
+            samples[ch][i] = grapeLowPass.processSample (ch, 0.0f * x + 1.0f * wet);
+        }
+
+        if (++p == length)
+            p = 0;
+    }
+
+    grapeDcBlocker.snapToZero();
+    grapeLowPass.snapToZero();
+}
+
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float fizz)
 {
     const auto msToSamples = static_cast<float> (0.001 * sampleRate);
     const auto centre = static_cast<float> (0.005 * sampleRate);
@@ -331,19 +370,25 @@ void FlavorProcessor::computeVibratoDelays (size_t numSamples, float fizz)
     const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
     const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
     const auto maxDelay = static_cast<float> (vibratoBuffer.getNumSamples() - 2);
-    constexpr auto twoOverPi = 2.0f / juce::MathConstants<float>::pi;
 
-    for (size_t i = 0; i < numSamples; ++i)
+    const auto slowPhase = vibratoPhaseSlow, fastPhase = vibratoPhaseFast;
+    auto* delays = modulatedDelay.data();
+
+    for (int i = 0; i < static_cast<int> (numSamples); ++i)
     {
         const auto index = static_cast<float> (i);
-        const auto slow = std::sin (vibratoPhaseSlow + index * slowStep);
-        const auto fast = twoOverPi * std::asin (std::sin (vibratoPhaseFast + index * fastStep));
-        modulatedDelay[i] = std::clamp (centre + slowDepth * slow + fastDepth * fast, 1.0f, maxDelay);
+        const auto slow = FlavorMath::sine (slowPhase + index * slowStep);
+        const auto fast = FlavorMath::triangle (fastPhase + index * fastStep);
+        const auto delay = centre + slowDepth * slow + fastDepth * fast;
+        // By value, not std::clamp's references, so that it becomes a vector select.
+        const auto atLeastOne = delay < 1.0f ? 1.0f : delay;
+        delays[i] = atLeastOne > maxDelay ? maxDelay : atLeastOne;
     }
 }
 
 // Crackle and hiss are random by design; the generator runs on from block to block.
-void FlavorProcessor::applyFlatGrape (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::applyFlatGrape (juce::dsp::AudioBlock<float>& block)
 {
     const auto f = smoothedFizz.getCurrentValue();
     const auto g = f * f;
@@ -370,29 +415,19 @@ void FlavorProcessor::applyFlatGrape (juce::dsp::AudioBlock<float>& block)
 }
 
 //==============================================================================
-void FlavorProcessor::processLemonLime (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::processLemonLime (juce::dsp::AudioBlock<float>& block)
 {
     const auto f = takeBlockFizz (block.getNumSamples());
     const auto w = FlavorMath::riseSteep (f);
-    const auto crossover = 4000.0f - 2500.0f * (1.0f - (1.0f - f) * (1.0f - f));
+    const auto crossoverHz = 4000.0f - 2500.0f * (1.0f - (1.0f - f) * (1.0f - f));
 
     // A view of the prepared buffer, so a block of another size never reallocates it.
     auto low = juce::dsp::AudioBlock<float> (lowBand)
                    .getSubsetChannelBlock (0, block.getNumChannels())
                    .getSubBlock (0, block.getNumSamples());
-    low.copyFrom (block);
-
-    for (auto* filter : { &crossoverLow1, &crossoverLow2 })
-    {
-        filter->setCutoffFrequency (hz (crossover));
-        runSvf (*filter, low);
-    }
-
-    for (auto* filter : { &crossoverHigh1, &crossoverHigh2 })
-    {
-        filter->setCutoffFrequency (hz (crossover));
-        runSvf (*filter, block);
-    }
+    crossover.setCutoffFrequency (hz (crossoverHz));
+    crossover.process (block, low);
 
     // The low band rides through the oversampler's filters beside the high band, so the two
     // still add up to the input with HQ on.
@@ -403,25 +438,24 @@ void FlavorProcessor::processLemonLime (juce::dsp::AudioBlock<float>& block)
     lemonCompressor.setThreshold (-20.0f);
     lemonCompressor.setAttack (10.0f - 9.5f * f * f);
     lemonCompressor.setRelease (50.0f);
-    runOn (lemonCompressor, block);
+    lemonCompressor.process (block);
 
-    setCoefficients (lemonPeak, Coefficients::makePeakFilter (sampleRate, hz (5000.0f), 1.5f, dB (0.5f + 5.5f * w)));
-    runOn (lemonPeak, block);
-    setCoefficients (lemonHighShelf, Coefficients::makeHighShelf (sampleRate, hz (10000.0f), 0.707f, dB (0.5f + 4.5f * w)));
-    runOn (lemonHighShelf, block);
+    lemonFilters.setCoefficients (0, Coefficients::makePeakFilter (sampleRate, hz (5000.0f), 1.5f, dB (0.5f + 5.5f * w)));
+    lemonFilters.setCoefficients (1, Coefficients::makeHighShelf (sampleRate, hz (10000.0f), 0.707f, dB (0.5f + 4.5f * w)));
+    lemonFilters.process (block);
 
     block.add (low);
 }
 
-void FlavorProcessor::applyFlatLemonLime (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::applyFlatLemonLime (juce::dsp::AudioBlock<float>& block)
 {
     const auto f = smoothedFizz.getCurrentValue();
     const auto q = 0.707f + 2.293f * f * f;
 
-    setCoefficients (flatHighPass, Coefficients::makeHighPass (sampleRate, hz (300.0f), q));
-    runOn (flatHighPass, block);
-    setCoefficients (flatLowPass, Coefficients::makeLowPass (sampleRate, hz (3500.0f), q));
-    runOn (flatLowPass, block);
+    lemonFlatBand.setCoefficients (0, Coefficients::makeHighPass (sampleRate, hz (300.0f), q));
+    lemonFlatBand.setCoefficients (1, Coefficients::makeLowPass (sampleRate, hz (3500.0f), q));
+    lemonFlatBand.process (block);
 }
 
 //==============================================================================
@@ -440,7 +474,8 @@ constexpr CreamSet creamCarbonated { 3, 1.0f, 1.5f, 19800.0f, 1.793f, false, 4.0
 constexpr CreamSet creamFlat { 1, 1.5f, 2.5f, 19900.0f, 3.293f, true, 6.0f };
 } // namespace
 
-void FlavorProcessor::processOrangeCream (juce::dsp::AudioBlock<float>& block)
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::processOrangeCream (juce::dsp::AudioBlock<float>& block)
 {
     const auto f = takeBlockFizz (block.getNumSamples());
     const auto w = FlavorMath::riseSteep (f);
@@ -455,12 +490,13 @@ void FlavorProcessor::processOrangeCream (juce::dsp::AudioBlock<float>& block)
 
     creamLowPass1.setCutoffFrequency (cutoff);
     creamLowPass1.setResonance (q1);
-    runSvf (creamLowPass1, block);
-
     creamLowPass2.setCutoffFrequency (cutoff);
     creamLowPass2.setResonance (set.secondFollowsFirst ? q1 / 2.0f : 0.707f);
-    runSvf (creamLowPass2, block);
+    runInSeries (creamLowPass1, creamLowPass2, block);
 
-    setCoefficients (creamLowShelf, Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (set.shelfDb * w)));
-    runOn (creamLowShelf, block);
+    creamLowShelf.setCoefficients (Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (set.shelfDb * w)));
+    creamLowShelf.process (block);
 }
+
+template class BasicFlavorProcessor<FastParts>;
+template class BasicFlavorProcessor<FrameworkParts>;

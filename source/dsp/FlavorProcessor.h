@@ -6,11 +6,14 @@
 #include <juce_dsp/juce_dsp.h>
 
 // The tone stage: one of five flavours, each derived from the smoothed fizz amount, plus the
-// flavour's flat stage while the drink is not carbonated. Audio thread only, except prepare().
-class FlavorProcessor
+// flavour's flat stage while the drink is not carbonated. Mono or stereo. Audio thread only,
+// except prepare(). Parts supplies the filters, compressors and oversampler: FastParts in the
+// plug-in, FrameworkParts for the reference the tests hold it against.
+template <typename Parts>
+class BasicFlavorProcessor
 {
 public:
-    FlavorProcessor();
+    BasicFlavorProcessor();
 
     // Sizes every buffer; blocks may then have at most the given channels and samples.
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -54,20 +57,24 @@ public:
     void applyFlatLemonLime (juce::dsp::AudioBlock<float>& block);
 
 private:
-    using SVF = juce::dsp::StateVariableTPTFilter<float>;
-    using IIR = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    using SVF = typename Parts::Svf;
+    using IIR = typename Parts::Biquad;
+    template <size_t N> using IIRChain = typename Parts::template BiquadChain<N>;
+    using Compressor = typename Parts::Compressor;
 
     void runFlavor (juce::dsp::AudioBlock<float>& block);
     float takeBlockFizz (size_t numSamples);
     float hz (float frequency) const noexcept;
     void prepareFilters (const juce::dsp::ProcessSpec& spec);
     void prepareDelays();
+    void resetBiquads() noexcept;
     void computeChorusDelays (size_t numSamples, float fizz);
     void computeVibratoDelays (size_t numSamples, float fizz);
+    void runVibrato (juce::dsp::AudioBlock<float>& block);
     void runDelayLine (juce::AudioBuffer<float>& buffer, int writePos, juce::dsp::AudioBlock<float>& block,
                        float dryShare, float wetShare);
 
-    SaturationEngine saturation;
+    BasicSaturationEngine<Parts> saturation;
     int flavorIndex = 0;
     juce::SmoothedValue<float> smoothedFizz;
     bool carbonated = true;
@@ -75,11 +82,11 @@ private:
     int numChannels = 2;
     int maxBlockSize = 512;
 
-    juce::dsp::Compressor<float> colaCompressor;
+    Compressor colaCompressor;
     SVF colaDcBlocker;
-    IIR colaLowShelf, colaHighShelf;
+    IIRChain<2> colaShelves;           // low shelf, high shelf
 
-    IIR cherryPeakLow, cherryPeakHigh, cherryHighShelf;
+    IIRChain<3> cherryFilters;         // peak low, peak high, high shelf
     float chorusPhase = 0.0f;
     juce::AudioBuffer<float> chorusBuffer;
     int chorusWritePos = 0;
@@ -91,10 +98,11 @@ private:
     float vibratoPhaseFast = 0.0f;
     juce::Random random;
 
-    SVF crossoverLow1, crossoverLow2, crossoverHigh1, crossoverHigh2;
+    typename Parts::Crossover crossover;
     juce::AudioBuffer<float> lowBand;
-    juce::dsp::Compressor<float> lemonCompressor;
-    IIR lemonPeak, lemonHighShelf, flatHighPass, flatLowPass;
+    Compressor lemonCompressor;
+    IIRChain<2> lemonFilters;          // peak, high shelf
+    IIRChain<2> lemonFlatBand;         // high-pass, low-pass
 
     SVF creamLowPass1, creamLowPass2;
     IIR creamLowShelf;
@@ -102,5 +110,7 @@ private:
     // Per-sample delay of the current block, shared by all channels of the chorus or vibrato.
     std::vector<float> modulatedDelay;
 
-    JUCE_DECLARE_NON_COPYABLE (FlavorProcessor)
+    JUCE_DECLARE_NON_COPYABLE (BasicFlavorProcessor)
 };
+
+using FlavorProcessor = BasicFlavorProcessor<FastParts>;

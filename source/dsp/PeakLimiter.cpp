@@ -27,12 +27,18 @@ void PeakLimiter::updateRelease() noexcept
 void PeakLimiter::process (juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto channels = block.getNumChannels();
+    const auto numSamples = block.getNumSamples();
 
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    // At rest and with no peak over the threshold the loop below would change nothing: the
+    // gain stays exactly 1 and every sample passes as it is.
+    if (gain == 1.0f && peakOf (block) <= threshold)
+        return;
+
+    for (size_t i = 0; i < numSamples; ++i)
     {
         auto peak = 0.0f;
         for (size_t ch = 0; ch < channels; ++ch)
-            peak = juce::jmax (peak, std::abs (block.getSample (static_cast<int> (ch), static_cast<int> (i))));
+            peak = juce::jmax (peak, std::abs (block.getChannelPointer (ch)[i]));
 
         const auto wanted = peak > threshold ? threshold / peak : 1.0f;
         gain = wanted < gain ? wanted : wanted + releaseCoefficient * (gain - wanted);
@@ -44,4 +50,21 @@ void PeakLimiter::process (juce::dsp::AudioBlock<float>& block) noexcept
             *sample = juce::jlimit (-threshold, threshold, *sample * gain);
         }
     }
+}
+
+// Largest magnitude in the block; NaN never compares greater, so a NaN sample reads as 0 here,
+// as it does in the per-sample loop.
+float PeakLimiter::peakOf (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    auto peak = 0.0f;
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        const auto* samples = block.getChannelPointer (ch);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto magnitude = std::abs (samples[i]);
+            peak = magnitude > peak ? magnitude : peak;
+        }
+    }
+    return peak;
 }

@@ -22,6 +22,7 @@ public:
 
 private:
     void updateRelease() noexcept;
+    static float peakOf (const juce::dsp::AudioBlock<float>& block) noexcept;
 
     double sampleRate = 44100.0;
     float threshold = 1.0f;

@@ -8,7 +8,7 @@ namespace
 // setting and stays vectorisable. The dry sample is at hand in the same loop, whichever rate
 // the loop runs at, so a blend needs no copy and no separate delay.
 template <typename Shape>
-void shapeSamples (float* samples, size_t count, const SaturationEngine::Params& p, Shape shape) noexcept
+void shapeSamples (float* samples, size_t count, const SaturationParams& p, Shape shape) noexcept
 {
     const auto drive = p.drive, bias = p.bias, postGain = p.postGain;
     const auto rest = p.centred ? shape (bias) : 0.0f;
@@ -18,7 +18,7 @@ void shapeSamples (float* samples, size_t count, const SaturationEngine::Params&
 }
 
 template <typename Shape>
-void shapeAndBlendSamples (float* samples, size_t count, const SaturationEngine::Params& p, Shape shape) noexcept
+void shapeAndBlendSamples (float* samples, size_t count, const SaturationParams& p, Shape shape) noexcept
 {
     const auto drive = p.drive, bias = p.bias, postGain = p.postGain, mix = p.mix;
     const auto rest = p.centred ? shape (bias) : 0.0f;
@@ -44,9 +44,9 @@ void withCurve (int curve, Loop&& loop) noexcept
     }
 }
 
-bool blendIsActive (const SaturationEngine::Params& p) noexcept { return p.mix < 0.999f; }
+bool blendIsActive (const SaturationParams& p) noexcept { return p.mix < 0.999f; }
 
-void shapeChannels (juce::dsp::AudioBlock<float>& block, size_t channels, const SaturationEngine::Params& p) noexcept
+void shapeChannels (juce::dsp::AudioBlock<float>& block, size_t channels, const SaturationParams& p) noexcept
 {
     const auto count = block.getNumSamples();
     const auto blend = blendIsActive (p);
@@ -62,40 +62,45 @@ void shapeChannels (juce::dsp::AudioBlock<float>& block, size_t channels, const 
     }
 }
 
-constexpr size_t maxChannels = 8;
+// Shaped channels and as many companions: four lanes of the oversampler.
+constexpr size_t maxChannels = 4;
 } // namespace
 
-void SaturationEngine::prepare (const juce::dsp::ProcessSpec& spec)
+template <typename Parts>
+void BasicSaturationEngine<Parts>::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    numChannels = static_cast<int> (juce::jmin<size_t> (spec.numChannels, maxChannels / 2));
-    maxBlockSize = spec.maximumBlockSize;
+    numChannels = static_cast<int> (juce::jlimit<size_t> (1, maxChannels / 2, spec.numChannels));
+    maxBlockSize = juce::jmax<size_t> (1, spec.maximumBlockSize);
 
     // Twice the channels: the second half carries a companion signal through the same filters.
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        static_cast<size_t> (2 * numChannels), 2,
-        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampler->initProcessing (spec.maximumBlockSize);
+    oversampler.prepare (2 * numChannels, static_cast<int> (maxBlockSize));
+    prepared = true;
 }
 
-void SaturationEngine::reset() noexcept
+template <typename Parts>
+void BasicSaturationEngine<Parts>::reset() noexcept
 {
-    if (oversampler != nullptr)
-        oversampler->reset();
+    if (prepared)
+        oversampler.reset();
 }
 
-void SaturationEngine::setOversamplingEnabled (bool shouldOversample) noexcept
+template <typename Parts>
+void BasicSaturationEngine<Parts>::setOversamplingEnabled (bool shouldOversample) noexcept
 {
     oversamplingEnabled = shouldOversample;
 }
 
-bool SaturationEngine::isOversampling() const noexcept { return oversamplingEnabled && oversampler != nullptr; }
+template <typename Parts>
+bool BasicSaturationEngine<Parts>::isOversampling() const noexcept { return oversamplingEnabled && prepared; }
 
-float SaturationEngine::getLatencyInSamples() const noexcept
+template <typename Parts>
+float BasicSaturationEngine<Parts>::getLatencyInSamples() const noexcept
 {
-    return isOversampling() ? oversampler->getLatencyInSamples() : 0.0f;
+    return isOversampling() ? oversampler.getLatencyInSamples() : 0.0f;
 }
 
-void SaturationEngine::process (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept
+template <typename Parts>
+void BasicSaturationEngine<Parts>::process (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept
 {
     const auto total = block.getNumSamples();
     const auto slice = maxBlockSize;
@@ -113,8 +118,9 @@ void SaturationEngine::process (juce::dsp::AudioBlock<float>& block, const Param
     }
 }
 
-void SaturationEngine::process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion,
-                                const Params& params) noexcept
+template <typename Parts>
+void BasicSaturationEngine<Parts>::process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion,
+                                           const Params& params) noexcept
 {
     jassert (companion.getNumSamples() == block.getNumSamples());
     const auto total = block.getNumSamples();
@@ -135,8 +141,9 @@ void SaturationEngine::process (juce::dsp::AudioBlock<float>& block, juce::dsp::
     }
 }
 
-void SaturationEngine::processSlice (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                                     const Params& params) noexcept
+template <typename Parts>
+void BasicSaturationEngine<Parts>::processSlice (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
+                                                const Params& params) noexcept
 {
     if (block.getNumChannels() == 0 || block.getNumSamples() == 0)
         return;
@@ -147,8 +154,9 @@ void SaturationEngine::processSlice (juce::dsp::AudioBlock<float>& block, juce::
         shapeChannels (block, block.getNumChannels(), params);
 }
 
-void SaturationEngine::processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                                           const Params& params) noexcept
+template <typename Parts>
+void BasicSaturationEngine<Parts>::processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
+                                                      const Params& params) noexcept
 {
     const auto shaped = juce::jmin (block.getNumChannels(), static_cast<size_t> (numChannels));
     const auto carried = companion != nullptr ? juce::jmin (companion->getNumChannels(), shaped) : size_t { 0 };
@@ -159,8 +167,12 @@ void SaturationEngine::processOversampled (juce::dsp::AudioBlock<float>& block, 
     for (size_t ch = 0; ch < carried; ++ch)
         channels[shaped + ch] = companion->getChannelPointer (ch);
 
-    juce::dsp::AudioBlock<float> both (channels, shaped + carried, block.getNumSamples());
-    auto upsampled = oversampler->processSamplesUp (both);
+    const auto count = static_cast<int> (shaped + carried);
+    const auto n = static_cast<int> (block.getNumSamples());
+    auto upsampled = oversampler.processUp (channels, count, n);
     shapeChannels (upsampled, shaped, params);
-    oversampler->processSamplesDown (both);
+    oversampler.processDown (channels, count, n);
 }
+
+template class BasicSaturationEngine<FastParts>;
+template class BasicSaturationEngine<FrameworkParts>;

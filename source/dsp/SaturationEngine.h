@@ -1,25 +1,31 @@
 #pragma once
 
+#include "dsp/FastParts.h"
+#include "dsp/FrameworkParts.h"
+
 #include <juce_dsp/juce_dsp.h>
 
-#include <memory>
+// How the saturation engine shapes a block.
+struct SaturationParams
+{
+    int curve = 1;          // 0 and 2 rational, 1 tanh, 3 cubic, anything else linear
+    float drive = 1.0f;     // applied before the curve
+    float bias = 0.0f;      // added after the drive
+    float postGain = 1.0f;  // applied after the curve
+    float mix = 1.0f;       // share of the shaped signal; from 0.999 up the dry path is skipped
+    bool centred = false;   // subtract the curve's value at rest, so silence stays silent
+};
 
-// Memoryless waveshaper with an optional 4x oversampled path and a dry/wet blend.
-// prepare() on the preparing thread; process() on the audio thread, allocation-free.
-class SaturationEngine
+// Memoryless waveshaper with an optional 4x oversampled path and a dry/wet blend, mono or
+// stereo. prepare() on the preparing thread; process() on the audio thread, allocation-free.
+// Parts supplies the oversampler (FastParts in the plug-in; FrameworkParts as a reference).
+template <typename Parts>
+class BasicSaturationEngine
 {
 public:
-    struct Params
-    {
-        int curve = 1;          // 0 and 2 rational, 1 tanh, 3 cubic, anything else linear
-        float drive = 1.0f;     // applied before the curve
-        float bias = 0.0f;      // added after the drive
-        float postGain = 1.0f;  // applied after the curve
-        float mix = 1.0f;       // share of the shaped signal; from 0.999 up the dry path is skipped
-        bool centred = false;   // subtract the curve's value at rest, so silence stays silent
-    };
+    using Params = SaturationParams;
 
-    SaturationEngine() = default;
+    BasicSaturationEngine() = default;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
@@ -45,10 +51,13 @@ private:
     void processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
                              const Params& params) noexcept;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    typename Parts::Oversampler oversampler;
+    bool prepared = false;
     bool oversamplingEnabled = true;
     int numChannels = 2;
     size_t maxBlockSize = 0;
 
-    JUCE_DECLARE_NON_COPYABLE (SaturationEngine)
+    JUCE_DECLARE_NON_COPYABLE (BasicSaturationEngine)
 };
+
+using SaturationEngine = BasicSaturationEngine<FastParts>;

@@ -27,6 +27,7 @@ public:
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
+    template <size_t> friend class StereoBiquadChain;
     template <int Channels> void run (float* const* channels, int numSamples) noexcept;
 
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;

@@ -82,6 +82,11 @@ void StereoSvf::process (float* const* channels, int numChannels, int numSamples
         dispatch (std::integral_constant<int, 2>());
 
     // As the framework does after every block, for every channel it was prepared for.
+    snapToZero();
+}
+
+void StereoSvf::snapToZero() noexcept
+{
     for (int ch = 0; ch < maxChannels; ++ch)
     {
         juce::dsp::util::snapToZero (s1[ch]);

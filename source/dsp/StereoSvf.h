@@ -26,6 +26,11 @@ public:
     void setResonance (float newResonance) noexcept;
 
     Type getType() const noexcept { return type; }
+
+    // The recursion's constants as the framework forms them, for parts that run the same
+    // filter in their own loop.
+    struct Coefficients { float g, h, R2; };
+    Coefficients getCoefficients() const noexcept { return { g, h, R2 }; }
     float getCutoffFrequency() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }
 
@@ -36,6 +41,26 @@ public:
     // band-pass outputs exactly 0 for that constant and a low-pass exactly dc, with no
     // start-up transient. dc holds one value per channel.
     void settleToDc (const float* dc, int numChannels) noexcept;
+
+    // One sample of one channel (0 or 1), for loops that interleave this filter with other
+    // work; such a loop calls snapToZero() after its block, as process() does itself.
+    float processSample (int channel, float x) noexcept
+    {
+        auto& state1 = s1[channel];
+        auto& state2 = s2[channel];
+        const auto yHP = h * (x - state1 * (g + R2) - state2);
+
+        const auto yBP = yHP * g + state1;
+        state1 = yHP * g + yBP;
+
+        const auto yLP = yBP * g + state2;
+        state2 = yBP * g + yLP;
+
+        return type == Type::highpass ? yHP : (type == Type::bandpass ? yBP : yLP);
+    }
+
+    // Flushes tiny states to zero, as the framework does after every block.
+    void snapToZero() noexcept;
 
     // Filters numSamples samples of 1 or 2 channels in place.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;

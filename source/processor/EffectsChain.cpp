@@ -31,8 +31,26 @@ const double levelTimeConstant = -512.0 / (48000.0 * std::log (0.99));
 
 constexpr float minGain = 0.251f, maxGain = 3.981f;
 
+// Whether every sample is within +-absurdLevel (so finite, too); a plain scan that vectorises,
+// so the usual clean block costs next to nothing.
+bool allWithinAbsurdLevel (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    int outside = 0;
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        const auto* samples = block.getChannelPointer (ch);
+        const auto count = static_cast<int> (block.getNumSamples());
+        for (int i = 0; i < count; ++i)
+            outside += std::abs (samples[i]) <= absurdLevel ? 0 : 1;
+    }
+    return outside == 0;
+}
+
 void sanitise (juce::dsp::AudioBlock<float>& block) noexcept
 {
+    if (allWithinAbsurdLevel (block))
+        return;
+
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* samples = block.getChannelPointer (ch);

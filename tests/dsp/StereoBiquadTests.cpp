@@ -1,4 +1,5 @@
 #include "dsp/StereoBiquad.h"
+#include "dsp/StereoBiquadChain.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +73,46 @@ TEST (StereoBiquad, BitIdenticalToFrameworkFilter)
 
     for (const auto& c : cases)
         EXPECT_EQ (countMismatches (c.design, c.channels), 0) << c.name << ", seed " << seed;
+}
+
+// Three sections run in one loop against three StereoBiquads one after another, with new
+// coefficients every block (as Cherry's filters get them), odd block sizes, mono and stereo.
+TEST (StereoBiquadChain, BitIdenticalToItsSectionsInSeries)
+{
+    for (const int channels : { 1, 2 })
+    {
+        StereoBiquadChain<3> chain;
+        StereoBiquad sections[3];
+        juce::Random random (seed);
+        juce::AudioBuffer<float> ours (channels, maxBlock), reference (channels, maxBlock);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            const auto gain = 0.3f + 3.0f * random.nextFloat();
+            const std::array<float, 6> designs[] = { Arrays::makePeakFilter (sampleRate, 3500.0f, 2.0f, gain),
+                                                     Arrays::makePeakFilter (sampleRate, 4500.0f, 1.5f, 1.0f / gain),
+                                                     Arrays::makeHighShelf (sampleRate, 12000.0f, 0.707f, gain) };
+            for (size_t k = 0; k < 3; ++k)
+            {
+                chain.setCoefficients (k, designs[k]);
+                sections[k].setCoefficients (designs[k]);
+            }
+
+            const auto n = 1 + random.nextInt (maxBlock);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ours.setSample (ch, i, 2.0f * random.nextFloat() - 1.0f);
+            reference.makeCopyOf (ours, true);
+
+            auto ourBlock = juce::dsp::AudioBlock<float> (ours).getSubBlock (0, static_cast<size_t> (n));
+            auto referenceBlock = juce::dsp::AudioBlock<float> (reference).getSubBlock (0, static_cast<size_t> (n));
+            chain.process (ourBlock);
+            for (auto& section : sections)
+                section.process (referenceBlock);
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE (sameBits (ours.getSample (ch, i), reference.getSample (ch, i))) << channels << " ch, block " << block << ", " << i;
+        }
+    }
 }

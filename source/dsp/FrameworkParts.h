@@ -1,0 +1,168 @@
+#pragma once
+
+#include "dsp/StereoSvf.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+
+// The framework's oversampler, state-variable filter, biquad and compressor behind the
+// interface of our fast parts (see FastParts.h), one channel at a time as the framework runs
+// them. Slower; kept as the straightforward reference the fast flavour chain is checked against.
+// Up to two channels (four through the oversampler), as the fast parts take.
+struct FrameworkParts
+{
+    class Oversampler
+    {
+    public:
+        void prepare (int numChannels, int maxBlockSize)
+        {
+            oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
+                static_cast<size_t> (numChannels), 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+            oversampling->initProcessing (static_cast<size_t> (maxBlockSize));
+        }
+
+        void reset() noexcept { oversampling->reset(); }
+
+        juce::dsp::AudioBlock<float> processUp (const float* const* input, int numChannels, int numSamples) noexcept
+        {
+            return oversampling->processSamplesUp (
+                juce::dsp::AudioBlock<const float> (input, static_cast<size_t> (numChannels), static_cast<size_t> (numSamples)));
+        }
+
+        void processDown (float* const* output, int numChannels, int numSamples) noexcept
+        {
+            juce::dsp::AudioBlock<float> block (output, static_cast<size_t> (numChannels), static_cast<size_t> (numSamples));
+            oversampling->processSamplesDown (block);
+        }
+
+        float getLatencyInSamples() const noexcept { return oversampling->getLatencyInSamples(); }
+
+    private:
+        std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    };
+
+    class Svf
+    {
+    public:
+        void prepare (double sampleRate) { filter.prepare ({ sampleRate, 1, 2 }); }
+        void reset() noexcept { filter.reset(); }
+
+        void setType (StereoSvf::Type type) noexcept
+        {
+            using T = juce::dsp::StateVariableTPTFilterType;
+            filter.setType (type == StereoSvf::Type::highpass ? T::highpass
+                                                              : (type == StereoSvf::Type::bandpass ? T::bandpass : T::lowpass));
+        }
+
+        void setCutoffFrequency (float hz) noexcept { filter.setCutoffFrequency (hz); }
+        void setResonance (float resonance) noexcept { filter.setResonance (resonance); }
+        void process (juce::dsp::AudioBlock<float>& block) noexcept { filter.process (juce::dsp::ProcessContextReplacing<float> (block)); }
+        float processSample (int channel, float x) noexcept { return filter.processSample (channel, x); }
+        void snapToZero() noexcept { filter.snapToZero(); }
+
+    private:
+        juce::dsp::StateVariableTPTFilter<float> filter;
+    };
+
+    // Low band: two low-passes in series; high band: two high-passes; one cutoff.
+    class Crossover
+    {
+    public:
+        void prepare (double sampleRate)
+        {
+            using T = juce::dsp::StateVariableTPTFilterType;
+            for (auto* filter : { &low1, &low2, &high1, &high2 })
+                filter->prepare ({ sampleRate, 1, 2 });
+            for (auto* filter : { &low1, &low2 })
+                filter->setType (T::lowpass);
+            for (auto* filter : { &high1, &high2 })
+                filter->setType (T::highpass);
+        }
+
+        void reset() noexcept
+        {
+            for (auto* filter : { &low1, &low2, &high1, &high2 })
+                filter->reset();
+        }
+
+        void setCutoffFrequency (float hz) noexcept
+        {
+            for (auto* filter : { &low1, &low2, &high1, &high2 })
+                filter->setCutoffFrequency (hz);
+        }
+
+        void process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& low) noexcept
+        {
+            low.copyFrom (block);
+            for (auto* filter : { &low1, &low2 })
+                filter->process (juce::dsp::ProcessContextReplacing<float> (low));
+            for (auto* filter : { &high1, &high2 })
+                filter->process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+
+    private:
+        juce::dsp::StateVariableTPTFilter<float> low1, low2, high1, high2;
+    };
+
+    class Biquad
+    {
+    public:
+        Biquad()
+        {
+            setCoefficients ({ 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
+            filters.prepare ({ 48000.0, 1, 2 });   // a biquad's arithmetic does not depend on the rate
+        }
+
+        void reset() noexcept { filters.reset(); }
+
+        // Into the existing coefficient object: no allocation, history kept.
+        void setCoefficients (const std::array<float, 6>& coefficients) noexcept { *filters.state = coefficients; }
+        void process (juce::dsp::AudioBlock<float>& block) noexcept { filters.process (juce::dsp::ProcessContextReplacing<float> (block)); }
+
+    private:
+        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> filters;
+    };
+
+    // Sections in series, each run over the whole block in turn.
+    template <size_t N>
+    class BiquadChain
+    {
+    public:
+        void reset() noexcept
+        {
+            for (auto& section : sections)
+                section.reset();
+        }
+
+        void setCoefficients (size_t section, const std::array<float, 6>& coefficients) noexcept
+        {
+            sections[section].setCoefficients (coefficients);
+        }
+
+        void process (juce::dsp::AudioBlock<float>& block) noexcept
+        {
+            for (auto& section : sections)
+                section.process (block);
+        }
+
+    private:
+        Biquad sections[N];
+    };
+
+    class Compressor
+    {
+    public:
+        void prepare (double sampleRate, int maxBlockSize) { compressor.prepare ({ sampleRate, static_cast<juce::uint32> (maxBlockSize), 2 }); }
+        void reset() noexcept { compressor.reset(); }
+        void setThreshold (float dB) noexcept { compressor.setThreshold (dB); }
+        void setRatio (float ratio) noexcept { compressor.setRatio (ratio); }
+        void setAttack (float ms) noexcept { compressor.setAttack (ms); }
+        void setRelease (float ms) noexcept { compressor.setRelease (ms); }
+        void process (juce::dsp::AudioBlock<float>& block) noexcept { compressor.process (juce::dsp::ProcessContextReplacing<float> (block)); }
+
+    private:
+        juce::dsp::Compressor<float> compressor;
+    };
+};
