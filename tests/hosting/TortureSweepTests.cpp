@@ -355,13 +355,16 @@ TEST_P (TortureSweep, AutomationOfEveryParameterEvery32Samples)
     EXPECT_TRUE (allFinite (audio));
     EXPECT_LE (peak (audio), 1.0f);
 
-    // Left with HQ mode on (and bypass off: a bypassed block leaves the mode as it was), the
-    // plug-in reports the oversampler's latency again.
+    // Left with HQ mode on (and bypass off), the plug-in reports the oversampler's latency
+    // again. A switch still crossfading finishes first (up to 40 ms), then the HQ one runs its
+    // 40 ms; the latency reaches the host from the plug-in's message thread, and an LV2 host
+    // through the port of a later block, so the tail runs long with the messages let through.
     ASSERT_TRUE (HostedPlugin::setPlainValue (*instance, "bypass", 0.0f));
     ASSERT_TRUE (HostedPlugin::setPlainValue (*instance, "qualityMode", 1.0f));
-    juce::AudioBuffer<float> tail (2, 4 * 512);
+    juce::AudioBuffer<float> tail (2, 16 * 512);
     fillSine (tail, sampleRate);
-    processInBlocks (*instance, tail, 0, tail.getNumSamples(), fixedBlocks (512));
+    processInBlocks (*instance, tail, 0, tail.getNumSamples(), fixedBlocks (512),
+                     [] (int) { HostedPlugin::pumpMessages (10); });
     EXPECT_EQ (reportedLatency (*instance), HostedPlugin::expectedHqLatency());
 }
 
