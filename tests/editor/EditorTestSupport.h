@@ -2,6 +2,7 @@
 
 #include "editor/ColorScheme.h"
 
+#include "../MessageThreadEnvironment.h"
 #include "ComponentDriving.h"
 
 #include <gtest/gtest.h>
@@ -63,18 +64,6 @@ private:
     juce::int32 savedTheme = ZuvoColors::Theme::currentTheme;
 };
 
-// One message manager for the whole test program, as in a host.
-class JuceGuiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { gui.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-};
-
-inline auto* const juceGuiEnvironment = ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment);
 } // namespace EditorTestSupport
 
 #include "processor/PluginProcessor.h"
