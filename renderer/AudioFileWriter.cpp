@@ -1,5 +1,7 @@
 #include "AudioFileWriter.h"
 
+#include "JuceCompat.h"
+
 namespace
 {
 std::unique_ptr<juce::AudioFormat> makeJuceFormat (AudioFileIO::Type type)
@@ -36,17 +38,18 @@ juce::Result AudioFileWriter::open (AudioFileIO::Type type, double sampleRate, i
         return flac->open (temporary.getFile(), numChannels, sampleRate, bitDepth, lengthHint);
     }
 
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    auto file = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
-    if (! stream->openedOk())
+    if (! file->openedOk())
         return juce::Result::fail ("cannot create a file in that folder");
 
-    juceWriter.reset (makeJuceFormat (type)->createWriterFor (stream.get(), sampleRate, (unsigned) numChannels, bitDepth, {}, 0));
+    // The writer takes the stream over when it is made; 32 bits are float samples.
+    std::unique_ptr<juce::OutputStream> stream (std::move (file));
+    juceWriter = JuceCompat::createWriterFor (*makeJuceFormat (type), stream, sampleRate, numChannels, bitDepth, bitDepth == 32);
 
     if (juceWriter == nullptr)
         return juce::Result::fail ("cannot write " + AudioFileIO::nameOf (type) + " at this sample rate and bit depth");
 
-    stream.release(); // the writer owns it now
     return juce::Result::ok();
 }
 

@@ -182,7 +182,7 @@ void bypassTiming()
     {
         auto same = true;
         for (int i = d; i < 4096 && same; ++i)
-            same = buffer.getSample (0, i) == input.getSample (0, i - d);
+            same = std::abs (buffer.getSample (0, i) - input.getSample (0, i - d)) <= 0.0f;
         offset = same ? d : -1;
     }
     std::printf ("Bypass with HQ on: output is the input delayed by %d samples; reported latency %d\n", offset, host.processor.getLatencySamples());

@@ -31,7 +31,7 @@ void PeakLimiter::process (juce::dsp::AudioBlock<float>& block) noexcept
 
     // At rest and with no peak over the threshold the loop below would change nothing: the
     // gain stays exactly 1 and every sample passes as it is.
-    if (gain == 1.0f && peakOf (block) <= threshold)
+    if (gain >= 1.0f && peakOf (block) <= threshold)
         return;
 
     for (size_t i = 0; i < numSamples; ++i)

@@ -215,7 +215,7 @@ TEST (FlavorProcessor, GrapeFlatStageNoiseHasTheLevelsItsFizzAsksFor)
     int hits = 0;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < length; ++i)
-            if (crackles.getSample (ch, i) != 0.0f)
+            if (std::abs (crackles.getSample (ch, i)) > 0.0f)
             {
                 ++hits;
                 EXPECT_LE (std::abs (crackles.getSample (ch, i)), 0.01f);

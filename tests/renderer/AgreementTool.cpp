@@ -166,7 +166,8 @@ int compare (const juce::StringArray& args)
         return fail ("cannot read " + args[1] + " or " + args[2]);
 
     if (rendered.samples.getNumChannels() != hosted.samples.getNumChannels()
-        || rendered.samples.getNumSamples() != hosted.samples.getNumSamples() || rendered.sampleRate != hosted.sampleRate)
+        || rendered.samples.getNumSamples() != hosted.samples.getNumSamples()
+        || std::abs (rendered.sampleRate - hosted.sampleRate) > 0.5)
         return fail ("the files differ in shape: " + juce::String (rendered.samples.getNumSamples()) + " against "
                      + juce::String (hosted.samples.getNumSamples()) + " samples");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JuceCompat.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -25,8 +27,8 @@ inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& bu
 {
     file.deleteFile();
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
-        new juce::FileOutputStream (file), sampleRate, (unsigned) buffer.getNumChannels(), bits, {}, 0));
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+    auto writer = JuceCompat::createWriterFor (format, stream, sampleRate, buffer.getNumChannels(), bits, bits == 32);
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
