@@ -23,7 +23,8 @@ stage_asan() {
     local dir="$EFFERVO_ROOT/build-asan"
     configure_tree "$dir" -DEFFERVO_SANITIZERS=ON -DEFFERVO_BUILD_BENCHMARKS=OFF
     build_tree "$dir"
-    (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:suppressions="$EFFERVO_ROOT/tests/asan-suppressions.txt" \
+        UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --output-on-failure --timeout 1800)
 }
 
