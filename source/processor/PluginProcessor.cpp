@@ -4,7 +4,9 @@
 #include "processor/ParameterFactory.h"
 #include "processor/StateScreening.h"
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -135,6 +137,27 @@ juce::ValueTree ZuvoFilterAudioProcessor::paramChild (const juce::String& id, do
     return child;
 }
 
+namespace
+{
+// The framework's number reader overflows a signed int on an exponent of many digits. Saved
+// values are read with the standard, locale-free reader instead; text that is not wholly a
+// number counts as no number.
+std::optional<double> readNumber (const juce::var& saved)
+{
+    const auto text = saved.toString().trim().toStdString();
+    const auto* first = text.data();
+    const auto* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+
+    double number = 0.0;
+    const auto [end, error] = std::from_chars (first, last, number);
+    if (error != std::errc() || end != last || first == last)
+        return std::nullopt;
+    return number;
+}
+} // namespace
+
 // One child per parameter, in order, with a finite value in range. A parameter the loaded tree
 // does not mention, or gives a value that is not a finite number, keeps its value; one whose
 // child has no value takes its default. Everything else in the loaded tree is dropped.
@@ -153,8 +176,8 @@ juce::ValueTree ZuvoFilterAudioProcessor::canonicalStateFrom (const juce::ValueT
         {
             if (! child.hasProperty ("value"))
                 value = (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
-            else if (const auto number = (double) child["value"]; std::isfinite (number))
-                value = (double) range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, number));
+            else if (const auto number = readNumber (child["value"]); number.has_value() && std::isfinite (*number))
+                value = (double) range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, *number));
         }
 
         state.appendChild (paramChild (id, value), nullptr);

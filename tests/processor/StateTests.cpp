@@ -271,6 +271,10 @@ std::vector<HostileCase> hostileCases()
                  "<PARAM id=\"carbonated\" value=\"-inf\"/><PARAM id=\"bypass\" value=\"1e400\"/>"
                  "<PARAM id=\"qualityMode\" value=\"NaN\"/><PARAM id=\"flavorType\" value=\"2\"/></Parameters>"),
           { { "flavorType", 2.0f } } },
+        { "an exponent too long for the framework's number reader",
+          frame ("<Parameters><PARAM id=\"outputGain\" value=\"-1e5555555555555555555555\"/>"
+                 "<PARAM id=\"fizzAmount\" value=\"472e4x\"/><PARAM id=\"flavorType\" value=\"3\"/></Parameters>"),
+          { { "flavorType", 3.0f } } },
         { "values out of range",
           frame ("<Parameters><PARAM id=\"fizzAmount\" value=\"1000\"/><PARAM id=\"outputGain\" value=\"-1e30\"/>"
                  "<PARAM id=\"flavorType\" value=\"9\"/><PARAM id=\"qualityMode\" value=\"0.7\"/>"
@@ -281,7 +285,7 @@ std::vector<HostileCase> hostileCases()
           frame ("<parameters><Junk a=\"1\"><Deeper b='&amp;'/>text</Junk><PARAM id=\"outputGain\" value=\"abc\"/>"
                  "<PARAM id=\"fizzAmount\" value=\"20.0\"/><PARAM id=\"fizzAmount\" value=\"90.0\"/>"
                  "<PARAM id=\"nope\" value=\"3\"/>text<!-- note --><![CDATA[ <PARAM/> ]]></parameters>"),
-          { { "outputGain", 0.0f }, { "fizzAmount", 20.0f } } },
+          { { "fizzAmount", 20.0f } } },
         { "a hand-edited state with a declaration, a comment and line breaks",
           frame ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved by hand -->\n<Parameters>\n"
                  "  <PARAM id='fizzAmount' value = \"33.3\" />\n  <PARAM id=\"flavorType\" value=\"1\"/>\n</Parameters>\n"),
