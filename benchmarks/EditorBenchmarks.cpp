@@ -1,5 +1,5 @@
-// One whole frame of the editor, as painted after a change of size, flavour, theme or level; idle
-// ticks repaint only the knob and the bubbles (benchmarks/idle-cpu.sh measures those).
+// One whole frame of the editor, as painted after a change of size, flavour, theme or level, and
+// one idle frame, which repaints only what moved (benchmarks/idle-cpu.sh measures the window).
 
 #include "editor/ColorScheme.h"
 #include "editor/PluginEditor.h"
@@ -18,10 +18,8 @@ void setParameter (juce::AudioProcessorValueTreeState& apvts, const juce::Parame
 
 void tickAll (juce::Component& c)
 {
-    if (auto* timer = dynamic_cast<juce::Timer*> (&c))
-        timer->timerCallback();
-    for (auto* child : c.getChildren())
-        tickAll (*child);
+    if (auto* editor = dynamic_cast<ZuvoFilterAudioProcessorEditor*> (&c))
+        editor->tick();
 }
 
 // Arguments: flavour index, fizz amount in percent. Software renderer, default size, dark theme.
@@ -51,6 +49,45 @@ void BM_EditorFrame (benchmark::State& state)
     static const char* const names[] { "Cola", "Cherry", "Grape", "Lemon-Lime", "Orange Cream" };
     state.SetLabel (names[state.range (0)]);
 }
+
+// One idle frame as a window on screen paints it: the rectangles the tick asked to repaint,
+// cleared and then painted through a clip of just those, the way the Linux window does it.
+// Arguments: width, height. Cola, fizz 50, dark theme, carbonated. "pixels" counts the cleared
+// rectangles' area, overlaps included.
+void BM_EditorIdleFrame (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ZuvoFilterAudioProcessor processor;
+    ZuvoColors::Theme::currentTheme = ZuvoColors::Theme::dark;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    auto& window = dynamic_cast<ZuvoFilterAudioProcessorEditor&> (*editor);
+    for (int i = 0; i < 150; ++i)
+        window.tick();
+
+    juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+    double pixels = 0.0;
+
+    for (auto _ : state)
+    {
+        window.tick();
+        const auto& area = window.getLastFrameArea();
+        for (const auto& r : area)
+        {
+            frame.clear (r);
+            pixels += r.getWidth() * r.getHeight();
+        }
+
+        juce::LowLevelGraphicsSoftwareRenderer context (frame, {}, area);
+        juce::Graphics g (context);
+        editor->paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+    state.SetLabel (std::to_string (state.range (0)) + "x" + std::to_string (state.range (1)));
+}
 } // namespace
 
 BENCHMARK (BM_EditorFrame)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 50, 100 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorIdleFrame)->Args ({ 420, 560 })->Args ({ 600, 800 })->Unit (benchmark::kMicrosecond);

@@ -14,6 +14,9 @@ constexpr float defaultFizz = 50.0f;
 constexpr int titleHeight = 40;
 constexpr int readoutHeight = 40;
 constexpr float rayInner = 55.0f, rayOuter = 65.0f;
+// A ring is a band of this half width around its radius, plus a pixel of anti-aliasing.
+constexpr float ringHalfWidth = 1.5f;
+constexpr float ringBandReach = ringHalfWidth + 1.0f;
 
 void drawWord (juce::Graphics& g, juce::Rectangle<float> r)
 {
@@ -121,8 +124,6 @@ FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
     };
     slider.onValueChange = [this] { handleValueChange(); };
     handleValueChange();
-
-    startTimer (16);
 }
 
 FizzKnob::~FizzKnob() = default;
@@ -143,7 +144,7 @@ void FizzKnob::handleValueChange()
     lastValue = v;
 }
 
-void FizzKnob::timerCallback()
+void FizzKnob::tick()
 {
     animationPhase += 0.02f;
     if (animationPhase > 1.0f)
@@ -155,7 +156,9 @@ void FizzKnob::timerCallback()
     // Unchanged colours do not repaint the label.
     valueLabel.setColour (juce::Label::textColourId, ZuvoColors::getInk());
 
-    repaintMovingParts();
+    // The drag glow pulses over the dial, which the window's frame leaves alone.
+    if (isDragging)
+        repaint();
 }
 
 float FizzKnob::ringRadius (float h, float phase, int k)
@@ -165,12 +168,20 @@ float FizzKnob::ringRadius (float h, float phase, int k)
     return h + reach[k] * p;
 }
 
-// The rings sweep the whole knob, so the whole knob is one repaint; the dial and the read-out in
-// it are blitted from their caches. Inside the editor this rectangle joins the bubbles' few.
-void FizzKnob::repaintMovingParts()
+// The rings' inner edge, anti-aliasing included, stays outside a circle a few pixels inside the
+// dial's bounds: the square inscribed in that circle is left as it was.
+juce::Rectangle<int> FizzKnob::getStillArea() const
 {
-    if (repaintsOnTick || isDragging)
-        repaint();
+    if (isDragging)
+        return {};
+
+    const auto bounds = slider.getBounds();
+    const auto clear = static_cast<float> (bounds.getWidth()) / 2.0f - ringBandReach;
+    const auto half = static_cast<int> (std::floor (clear / juce::MathConstants<float>::sqrt2)) - 1;
+    if (half <= 0)
+        return {};
+
+    return juce::Rectangle<int> (2 * half, 2 * half).withCentre (bounds.getCentre());
 }
 
 // The title, dial and read-out keep together, centred in the knob's height; the dial takes the
@@ -352,8 +363,9 @@ void FizzKnob::paintAroundDial (juce::Graphics& g) const
         // A 3-pixel stroke, filled as the band between two circles: far cheaper than stroking.
         juce::Path ring;
         ring.setUsingNonZeroWinding (false);
-        ring.addEllipse (juce::Rectangle<float> (2.0f * radius + 3.0f, 2.0f * radius + 3.0f).withCentre (centre));
-        ring.addEllipse (juce::Rectangle<float> (2.0f * radius - 3.0f, 2.0f * radius - 3.0f).withCentre (centre));
+        const auto outer = 2.0f * (radius + ringHalfWidth), inner = 2.0f * (radius - ringHalfWidth);
+        ring.addEllipse (juce::Rectangle<float> (outer, outer).withCentre (centre));
+        ring.addEllipse (juce::Rectangle<float> (inner, inner).withCentre (centre));
         g.fillPath (ring);
     }
 

@@ -3,9 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The large "fizzAmount" dial with its percentage read-out, the animated "FIZZ" title above it
-// (styled by the flavour) and the pulsing rings and rays around it.
-class FizzKnob : public juce::Component,
-                 public juce::Timer
+// (styled by the flavour) and the pulsing rings and rays around it. It has no timer of its own:
+// the window ticks it with its other moving parts, so that one wake-up paints one frame.
+class FizzKnob : public juce::Component
 {
 public:
     explicit FizzKnob (juce::AudioProcessorValueTreeState&);
@@ -13,7 +13,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
+
+    // One frame of the animation: the phase moves on and the title follows the flavour.
+    void tick();
 
     float getAnimationPhase() const noexcept { return animationPhase; }
     bool isBeingDragged() const noexcept { return isDragging; }
@@ -31,8 +33,9 @@ public:
         juce::Colour highlight = juce::Colours::white;
     };
 
-    // Whether each tick repaints the knob; a parent that repaints it on its own tick turns it off.
-    void setRepaintsOnTick (bool shouldRepaint) noexcept { repaintsOnTick = shouldRepaint; }
+    // A square in the middle of the dial that no ring, ray or title reaches: what a frame need
+    // not repaint. Empty while the dial is dragged, when its glow covers it.
+    juce::Rectangle<int> getStillArea() const;
 
     // Radius of ring k (0 to 2) around a dial of half size h at an animation phase.
     static float ringRadius (float h, float phase, int k);
@@ -50,7 +53,6 @@ public:
 private:
     void handleValueChange();
     void paintAroundDial (juce::Graphics&) const;
-    void repaintMovingParts();
 
     static void paintColaTitle (juce::Graphics&, const TitleFrame&);
     static void paintCherryTitle (juce::Graphics&, const TitleFrame&);
@@ -67,7 +69,6 @@ private:
     float lastValue = 0.0f;
     int lastFlavor = 0;
     juce::Rectangle<int> titleArea;
-    bool repaintsOnTick = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FizzKnob)
 };

@@ -30,14 +30,6 @@ CarbonatedToggle::CarbonatedToggle (juce::AudioProcessorValueTreeState& state) :
 
     toggle.onClick = [this] { updateLabel(); };
     updateLabel();
-
-    // Theme and flavour changes click nothing; the caption catches up with them here.
-    startTimer (66);
-}
-
-CarbonatedToggle::~CarbonatedToggle()
-{
-    stopTimer();
 }
 
 void CarbonatedToggle::updateLabel()
@@ -72,9 +64,4 @@ void CarbonatedToggle::resized()
 
     label.setBounds (0, 0, w, captionHeight);
     toggle.setBounds ((w - 48) / 2, captionHeight + gap, 48, rest - gap);
-}
-
-void CarbonatedToggle::timerCallback()
-{
-    updateLabel();
 }

@@ -3,17 +3,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Switches "carbonated": a caption reading "CARBONATED" or "FLAT" above a vertical switch.
-class CarbonatedToggle : public juce::Component,
-                         public juce::Timer
+class CarbonatedToggle : public juce::Component
 {
 public:
     explicit CarbonatedToggle (juce::AudioProcessorValueTreeState&);
-    ~CarbonatedToggle() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
 
+    // Theme and flavour changes click nothing: the window calls this when either changes.
     void updateLabel();
 
 private:

@@ -101,7 +101,6 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     addAndMakeVisible (themeButton);
 
     addAndMakeVisible (panel);
-    panel.getFizzKnob().setRepaintsOnTick (false);
 
     // Tab goes from the knob through the bottom row to the theme button.
     panel.setExplicitFocusOrder (1);
@@ -112,12 +111,10 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     setResizeLimits (350, 450, 600, 800);
 
     spawnBubbles();
-    startTimer (16);
 }
 
 ZuvoFilterAudioProcessorEditor::~ZuvoFilterAudioProcessorEditor()
 {
-    stopTimer();
     setLookAndFeel (nullptr);
 }
 
@@ -184,9 +181,16 @@ void ZuvoFilterAudioProcessorEditor::updateThemeButton()
     themeButton.setTooltip (light ? "Light theme: click for the dark one" : "Dark theme: click for the light one");
 }
 
-void ZuvoFilterAudioProcessorEditor::timerCallback()
+void ZuvoFilterAudioProcessorEditor::onVBlank()
+{
+    for (auto frames = frameClock.framesDue (juce::Time::getMillisecondCounterHiRes()); frames > 0; --frames)
+        tick();
+}
+
+void ZuvoFilterAudioProcessorEditor::tick()
 {
     followParameters();
+    panel.getFizzKnob().tick();
 
     std::vector<juce::Rectangle<int>> before;
     for (const auto& b : bubbles)
@@ -199,9 +203,8 @@ void ZuvoFilterAudioProcessorEditor::timerCallback()
     repaintMovingParts (before);
 }
 
-// Each bubble where it was and where it is, and the knob, whose rings sweep all of it, merged into
-// a few rectangles and painted in one pass. The knob leaves its repaint to this: two timers a
-// few milliseconds apart would otherwise paint two passes a frame.
+// Each bubble where it was and where it is, merged into a few rectangles, and the knob, whose
+// rings sweep all of it but the middle of the dial: one pass paints them all.
 void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce::Rectangle<int>>& before)
 {
     std::vector<juce::Rectangle<int>> rects;
@@ -213,11 +216,19 @@ void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce:
             rects.push_back (moved);
     }
 
-    auto& knob = panel.getFizzKnob();
-    rects.push_back (getLocalArea (&knob, knob.getLocalBounds()));
-
     mergeToFew (rects, maxRepaintRectangles);
+    frameArea.clear();
     for (const auto& r : rects)
+        frameArea.addWithoutMerging (r);
+
+    auto& knob = panel.getFizzKnob();
+    juce::RectangleList<int> knobArea (knob.getLocalBounds());
+    knobArea.subtract (knob.getStillArea());
+    for (const auto& r : knobArea)
+        frameArea.addWithoutMerging (getLocalArea (&knob, r));
+
+    frameArea.clipTo (getLocalBounds());
+    for (const auto& r : frameArea)
         repaint (r);
 }
 
@@ -243,6 +254,7 @@ void ZuvoFilterAudioProcessorEditor::followParameters()
     titleLabel.setColour (juce::Label::textColourId, nameColour);
     makerLabel.setColour (juce::Label::textColourId, nameColour);
     updateThemeButton();
+    panel.getCarbonatedToggle().updateLabel();
     repaintWithChildren (*this);
 }
 
@@ -323,9 +335,16 @@ void ZuvoFilterAudioProcessorEditor::paintGlass (juce::Graphics& g, const GlassK
         glassKey = key;
     }
 
+    // Only the part being repainted: the renderer's work grows with the picture it is handed.
+    const auto area = g.getClipBounds().getIntersection (getLocalBounds());
+    if (area.isEmpty())
+        return;
+    const auto source = (area.toFloat() * key.scale).getSmallestIntegerContainer().getIntersection (glassImage.getBounds());
+
     // An image is drawn at the opacity of the last colour set.
     g.setOpacity (1.0f);
-    g.drawImageTransformed (glassImage, juce::AffineTransform::scale (1.0f / key.scale));
+    g.drawImageTransformed (glassImage.getClippedImage (source),
+                            juce::AffineTransform::translation (source.getPosition().toFloat()).scaled (1.0f / key.scale));
 }
 
 // Background, border and liquid; then the grain, one draw per 4 x 4 cell with a 2 x 2 speck in
@@ -381,6 +400,10 @@ void ZuvoFilterAudioProcessorEditor::paintBubbles (juce::Graphics& g, float leve
         const auto area = bubbleArea (b);
         if (area.isEmpty() || ! g.clipRegionIntersects (area))
             continue;
+
+        // A shape's coverage is worked out over the whole clip's height: keep that a bubble's.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (area);
 
         const auto a = bubbleAlpha (b.y, level);
         const juce::Point<float> centre { b.x * w, b.y * h };

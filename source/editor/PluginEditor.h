@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/ZuvoLookAndFeel.h"
+#include "editor/FrameClock.h"
 #include "editor/ZuvoPanel.h"
 
 class ZuvoFilterAudioProcessor;
@@ -8,8 +9,7 @@ class ZuvoFilterAudioProcessor;
 // The plug-in's window, drawn as a glass of fizzy drink: flavour-coloured background and border,
 // a liquid level that follows the fizz amount, rising bubbles while carbonated, grain and gloss,
 // the names on top and the control panel below.
-class ZuvoFilterAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                       public juce::Timer
+class ZuvoFilterAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioProcessor&);
@@ -17,7 +17,10 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
+
+    // One frame of animation, tickSeconds long: the window follows its parameters, the knob and
+    // the bubbles move, and what moved is repainted. The display's refreshes call it.
+    void tick();
 
     // Positions are fractions of the window's size, so bubbles scale with it.
     struct Bubble
@@ -42,6 +45,9 @@ public:
     // Where a bubble is drawn, glow included; empty while it is not shown.
     juce::Rectangle<int> bubbleArea (const Bubble&) const;
 
+    // What the last tick asked to repaint: everything that moved, where it was and where it is.
+    const juce::RectangleList<int>& getLastFrameArea() const noexcept { return frameArea; }
+
     // This window's flavour index, read from its own instance at each tick.
     int getFlavor() const noexcept { return flavor; }
 
@@ -57,6 +63,7 @@ private:
 
     void paintBubbles (juce::Graphics&, float level) const;
     void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);
+    void onVBlank();
 
     // The gloss's white alpha at a point of the window, 0 to 0x66 / 255.
     float glossAlphaAt (juce::Point<float>) const;
@@ -92,6 +99,12 @@ private:
 
     juce::Image glassImage;
     GlassKey glassKey;
+    juce::RectangleList<int> frameArea;
+
+    // Frames ride on the display's refreshes: a timer of their own would wake the message
+    // thread once more per frame.
+    FrameClock frameClock { 1000.0 * tickSeconds };
+    juce::VBlankAttachment vBlank { this, [this] { onVBlank(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessorEditor)
 };

@@ -19,16 +19,13 @@ ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
 
 ZuvoFilterAudioProcessor::~ZuvoFilterAudioProcessor() = default;
 
-ZuvoFilterAudioProcessor::LatencyReporter::LatencyReporter (ZuvoFilterAudioProcessor& owner)
-    : processor (owner)
+// Without a message loop (an offline renderer) nothing is delivered; such a host learns the
+// latency from prepareToPlay, which reports it at once.
+void ZuvoFilterAudioProcessor::LatencyReporter::post (int latency) noexcept
 {
-    // Without a message loop (an offline renderer) there are no timer callbacks; such a host
-    // learns the latency from prepareToPlay, which reports it at once.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (20);
+    if (pending.exchange (latency, std::memory_order_relaxed) != latency)
+        triggerAsyncUpdate();
 }
-
-ZuvoFilterAudioProcessor::LatencyReporter::~LatencyReporter() { stopTimer(); }
 
 void ZuvoFilterAudioProcessor::LatencyReporter::reportNow()
 {

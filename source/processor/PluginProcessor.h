@@ -49,17 +49,18 @@ public:
 
 private:
     // Tells the host of a latency change from the message thread: reporting it from the audio
-    // thread would take the processor's listener lock and, in some wrappers, allocate.
-    class LatencyReporter : private juce::Timer
+    // thread would take the processor's listener lock and, in some wrappers, allocate. A message
+    // is posted only when the latency changes (an HQ switch), so an idle plug-in wakes nobody.
+    class LatencyReporter : private juce::AsyncUpdater
     {
     public:
-        explicit LatencyReporter (ZuvoFilterAudioProcessor& owner);
-        ~LatencyReporter() override;
-        void post (int latency) noexcept { pending.store (latency, std::memory_order_relaxed); }
+        explicit LatencyReporter (ZuvoFilterAudioProcessor& owner) : processor (owner) {}
+        ~LatencyReporter() override { cancelPendingUpdate(); }
+        void post (int latency) noexcept;
         void reportNow();
 
     private:
-        void timerCallback() override { reportNow(); }
+        void handleAsyncUpdate() override { reportNow(); }
         ZuvoFilterAudioProcessor& processor;
         std::atomic<int> pending { -1 };
     };

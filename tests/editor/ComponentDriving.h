@@ -1,9 +1,11 @@
 #pragma once
 
+#include "editor/PluginEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Driving a component tree without a display, for the tests and the snapshot tool: finding
-// children by type, ticking every timer by hand, rendering into a software image.
+// children by type, ticking the window's frames by hand, rendering into a software image.
 namespace EditorTestSupport
 {
 // The n-th direct child of type T, in the order they were added (back to front).
@@ -17,19 +19,13 @@ T* child (juce::Component& parent, int n = 0)
     return nullptr;
 }
 
-// Runs every timer callback in the tree once, parents before children, as one frame of ticks.
-inline void tickAll (juce::Component& root)
+// One frame of the window's animation, as a display refresh gives it.
+inline void tickAll (juce::Component& root, int times = 1)
 {
-    if (auto* timer = dynamic_cast<juce::Timer*> (&root))
-        timer->timerCallback();
-    for (auto* c : root.getChildren())
-        tickAll (*c);
-}
-
-inline void tickAll (juce::Component& root, int times)
-{
-    for (int i = 0; i < times; ++i)
-        tickAll (root);
+    auto* editor = dynamic_cast<ZuvoFilterAudioProcessorEditor*> (&root);
+    jassert (editor != nullptr);
+    for (int i = 0; i < times && editor != nullptr; ++i)
+        editor->tick();
 }
 
 // The component and its children, as a user sees them.

@@ -91,7 +91,7 @@ TEST_F (EditorTest, BackgroundAndBorderTakeTheFlavorsColours)
     {
         ZuvoColors::Theme::currentTheme = c.theme;
         set (ParameterIDs::Flavor::type, static_cast<float> (c.flavor));
-        editor->timerCallback();
+        editor->tick();
         const auto image = render (*editor);
 
         // The corner lies outside the rounded border and the gloss.
@@ -193,7 +193,7 @@ TEST_F (EditorTest, BubblesHoldStillWhileFlatAndGoOnWhenCarbonated)
     }
 
     set (ParameterIDs::Filter::carbonated, 1.0f);
-    editor->timerCallback();
+    editor->tick();
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_FLOAT_EQ (editor->getBubbles()[i].age, before[i].age + 0.016f);
 }
@@ -209,7 +209,7 @@ TEST_F (EditorTest, BubblesRiseFasterWithMoreFizz)
         EXPECT_FLOAT_EQ (Editor::bubbleSpeedScale (fizz), scale);
 
         const auto before = editor->getBubbles();
-        editor->timerCallback();
+        editor->tick();
         for (size_t i = 0; i < before.size(); ++i)
         {
             const auto& b = editor->getBubbles()[i];
@@ -229,7 +229,7 @@ TEST_F (EditorTest, BubblesStayInTheirLaneAndRespawnBelowTheWindow)
     for (int tick = 0; tick < 1500; ++tick)
     {
         const auto before = editor->getBubbles();
-        editor->timerCallback();
+        editor->tick();
 
         for (size_t i = 0; i < before.size(); ++i)
         {
@@ -319,7 +319,7 @@ TEST_F (EditorTest, NamesTakeTheAccentFromTheFirstTick)
     set (ParameterIDs::Flavor::type, 3.0f);
     EXPECT_EQ (editor->getFlavor(), 0);
 
-    editor->timerCallback();
+    editor->tick();
     EXPECT_EQ (editor->getFlavor(), 3);
     EXPECT_EQ (title().findColour (juce::Label::textColourId), ZuvoColors::getLegibleAccent (3));
     EXPECT_EQ (maker().findColour (juce::Label::textColourId), ZuvoColors::getLegibleAccent (3));
@@ -332,7 +332,7 @@ TEST_F (EditorTest, NamesUseTheEmbeddedTypefacesAndDrawThem)
     EXPECT_EQ (maker().getFont().getTypefaceName(), "Lobster");
     EXPECT_FLOAT_EQ (maker().getFont().getHeight(), 16.0f);
 
-    editor->timerCallback();
+    editor->tick();
     const auto image = render (*editor);
     for (auto* label : { &title(), &maker() })
     {
@@ -371,4 +371,69 @@ TEST (BinaryResources, FindsBothTypefacesByName)
     int size = -1;
     EXPECT_EQ (BinaryData::getNamedResource (nullptr, size), nullptr);
     EXPECT_EQ (size, 0);
+}
+
+// A frame repaints only what it names: two whole renders, one before a tick and one after, may
+// differ nowhere else, or the screen would keep stale pixels there.
+TEST_F (EditorTest, AFrameRepaintsEverythingThatMoved)
+{
+    struct Case { int flavor, width, height; };
+    const Case cases[] { { 0, 420, 560 }, { 1, 420, 560 }, { 2, 420, 560 }, { 3, 420, 560 },
+                         { 4, 420, 560 }, { 0, 350, 450 }, { 2, 600, 800 } };
+    set (ParameterIDs::Filter::fizzAmount, 100.0f);
+
+    for (const auto& c : cases)
+    {
+        set (ParameterIDs::Flavor::type, static_cast<float> (c.flavor));
+        editor->setSize (c.width, c.height);
+        // Past every bubble's start delay; the rings' cycle is 50 ticks.
+        tickAll (*editor, 130);
+
+        auto before = render (*editor);
+        int checkedStill = 0;
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            editor->tick();
+            const auto after = render (*editor);
+            const auto& moved = editor->getLastFrameArea();
+            int stale = 0;
+            for (int y = 0; y < after.getHeight(); ++y)
+                for (int x = 0; x < after.getWidth(); ++x)
+                    if (! moved.containsPoint ({ x, y }))
+                    {
+                        ++checkedStill;
+                        stale += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+                    }
+            ASSERT_EQ (stale, 0) << "flavour " << c.flavor << ", " << c.width << "x" << c.height << ", frame " << frame;
+            before = after;
+        }
+        // The dial's middle is left alone: a frame repaints less than the whole knob.
+        EXPECT_GT (checkedStill, 0);
+    }
+}
+
+TEST (FrameClock, GivesSixtyTwoAndAHalfFramesASecondAtAnyRefreshRate)
+{
+    for (const auto hz : { 50.0, 60.0, 100.0, 144.0, 240.0 })
+    {
+        FrameClock clock (16.0);
+        int frames = 0, most = 0;
+        for (int refresh = 0; refresh <= static_cast<int> (10.0 * hz); ++refresh)
+        {
+            const auto due = clock.framesDue (1000.0 * refresh / hz);
+            frames += due;
+            most = std::max (most, due);
+        }
+        EXPECT_NEAR (frames, 625, 1) << hz << " Hz";
+        EXPECT_LE (most, hz < 62.5 ? 2 : 1) << hz << " Hz";
+    }
+}
+
+TEST (FrameClock, CatchesUpAFewFramesAfterAStall)
+{
+    FrameClock clock (16.0);
+    clock.framesDue (0.0);
+    EXPECT_EQ (clock.framesDue (5000.0), 4);
+    EXPECT_EQ (clock.framesDue (5016.0), 1);
+    EXPECT_EQ (clock.framesDue (5016.0), 0) << "a repeated refresh is no new time";
 }

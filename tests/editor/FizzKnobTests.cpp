@@ -65,8 +65,8 @@ TEST_F (FizzKnobTest, IsBoundToTheFizzAmountBothWays)
 
 TEST_F (FizzKnobTest, AnimationRestartsOnlyAfterARealChange)
 {
-    knob.timerCallback();
-    knob.timerCallback();
+    knob.tick();
+    knob.tick();
     ASSERT_GT (knob.getAnimationPhase(), 0.0f);
 
     slider().setValue (50.3, juce::sendNotificationSync);
@@ -81,7 +81,7 @@ TEST_F (FizzKnobTest, PhaseWrapsAfterFiftyTicks)
     float expected = 0.0f;
     for (int tick = 1; tick <= 51; ++tick)
     {
-        knob.timerCallback();
+        knob.tick();
         expected += 0.02f;
         if (expected > 1.0f)
             expected -= 1.0f;
@@ -98,7 +98,7 @@ TEST_F (FizzKnobTest, TitleStyleFollowsTheFlavorAtTheNextTick)
     EXPECT_EQ (knob.getLastFlavor(), 0);
     setParameter (processor.apvts, ParameterIDs::Flavor::type, 2.0f);
     EXPECT_EQ (knob.getLastFlavor(), 0);
-    knob.timerCallback();
+    knob.tick();
     EXPECT_EQ (knob.getLastFlavor(), 2);
 }
 

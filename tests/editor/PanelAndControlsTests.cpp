@@ -77,7 +77,7 @@ TEST_F (PanelTest, CarbonatedCaptionFollowsSwitchParameterAndTheme)
     EXPECT_EQ (caption().findColour (juce::Label::textColourId).getARGB(), 0xFFAAAAAAu);
 
     setTheme (0, 0);
-    carbonated().timerCallback();
+    carbonated().updateLabel();
     EXPECT_EQ (caption().findColour (juce::Label::textColourId).getARGB(), 0xFF666666u);
 
     setParameter (processor.apvts, ParameterIDs::Filter::carbonated, 1.0f);
@@ -86,11 +86,11 @@ TEST_F (PanelTest, CarbonatedCaptionFollowsSwitchParameterAndTheme)
     const auto colaLight = ZuvoColors::getLegibleAccent (0);
     EXPECT_EQ (caption().findColour (juce::Label::textColourId), colaLight);
 
-    // A flavour change clicks nothing: the caption catches up at the toggle's own tick.
+    // A flavour change clicks nothing: the caption catches up when the window tells it.
     setTheme (4, 1);
     lookAndFeel.setFlavor (4);
     EXPECT_EQ (caption().findColour (juce::Label::textColourId), colaLight);
-    carbonated().timerCallback();
+    carbonated().updateLabel();
     EXPECT_EQ (caption().findColour (juce::Label::textColourId), ZuvoColors::getLegibleAccent (4));
 }
 
