@@ -9,6 +9,33 @@
  #error "Effervo needs JUCE 7.0.5 or later"
 #endif
 
+#if JUCE_MODULE_AVAILABLE_juce_events
+// The framework's one-message pump, defined by its Linux and Windows message loops but declared
+// only inside its own sources; JUCE 8 moved it into juce::detail.
+ #if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+ #else
+namespace juce
+ #endif
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace JuceCompat
+{
+// Delivers one pending message, or returns false at once when there is none: how a program with
+// no run loop of its own (a test) lets timers and async updates through.
+inline bool dispatchNextMessage()
+{
+ #if JUCE_MAJOR_VERSION >= 8
+    return juce::detail::dispatchNextMessageOnSystemQueue (true);
+ #else
+    return juce::dispatchNextMessageOnSystemQueue (true);
+ #endif
+}
+} // namespace JuceCompat
+#endif
+
 #if JUCE_MODULE_AVAILABLE_juce_audio_processors
  #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,16 +1,10 @@
 #include "ChainHost.h"
+#include "JuceCompat.h"
 #include "dsp/FlavorProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-// The framework's one-message pump, defined by its Linux and Windows message loops but declared
-// only inside its own sources.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -68,7 +62,7 @@ TEST (EffectsChain, LatencyChangeReachesTheHostFromTheMessageThread)
     const auto until = juce::Time::getMillisecondCounter() + 500;
     while (host.processor.getLatencySamples() != 0 && juce::Time::getMillisecondCounter() < until)
     {
-        juce::dispatchNextMessageOnSystemQueue (true);
+        JuceCompat::dispatchNextMessage();
         juce::Thread::sleep (1);
     }
     EXPECT_EQ (host.processor.getLatencySamples(), 0) << "from the message thread";

@@ -1,3 +1,4 @@
+#include "JuceCompat.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,12 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
-
-namespace juce
-{
-// JUCE's own message-queue step; a plug-in build has no run loop to call instead.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -24,7 +19,7 @@ void pumpMessages (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
     while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! JuceCompat::dispatchNextMessage())
             juce::Thread::sleep (1);
 }
 
