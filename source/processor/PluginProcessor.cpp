@@ -111,7 +111,7 @@ void ZuvoFilterAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    apvts.replaceState (canonicalStateFrom (juce::ValueTree::fromXml (*xml)));
+    apvts.replaceState (canonicalStateFrom (*xml));
 }
 
 // The parameter tree keeps its children in this order; a save lists them the same way.
@@ -139,9 +139,9 @@ namespace
 // The framework's number reader overflows a signed int on an exponent of many digits. Saved
 // values are read with the standard, locale-free reader instead; text that is not wholly a
 // number counts as no number.
-std::optional<double> readNumber (const juce::var& saved)
+std::optional<double> readNumber (const juce::String& saved)
 {
-    const auto text = saved.toString().trim().toStdString();
+    const auto text = saved.trim().toStdString();
     const auto* first = text.data();
     const auto* last = first + text.size();
     if (first != last && *first == '+')
@@ -153,12 +153,23 @@ std::optional<double> readNumber (const juce::var& saved)
         return std::nullopt;
     return number;
 }
+
+// The first child, whatever its tag, whose "id" is the identifier.
+const juce::XmlElement* firstChildWithId (const juce::XmlElement& parent, const juce::String& id)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (child->hasAttribute ("id") && child->getStringAttribute ("id") == id)
+            return child;
+    return nullptr;
+}
 } // namespace
 
 // One child per parameter, in order, with a finite value in range. A parameter the loaded tree
 // does not mention, or gives a value that is not a finite number, keeps its value; one whose
 // child has no value takes its default. Everything else in the loaded tree is dropped.
-juce::ValueTree ZuvoFilterAudioProcessor::canonicalStateFrom (const juce::ValueTree& loaded)
+// The XML is read as text, never through the framework's tree conversion: that decodes any
+// "base64:" attribute and trusts the size written in it, allocating up to 2^64 bytes.
+juce::ValueTree ZuvoFilterAudioProcessor::canonicalStateFrom (const juce::XmlElement& loaded)
 {
     juce::ValueTree state (apvts.state.getType());
 
@@ -167,13 +178,13 @@ juce::ValueTree ZuvoFilterAudioProcessor::canonicalStateFrom (const juce::ValueT
         auto* parameter = apvts.getParameter (id);
         const auto& range = parameter->getNormalisableRange();
         auto value = (double) apvts.getRawParameterValue (id)->load();
-        const auto child = loaded.getChildWithProperty ("id", id);
+        const auto* child = firstChildWithId (loaded, id);
 
-        if (child.isValid())
+        if (child != nullptr)
         {
-            if (! child.hasProperty ("value"))
+            if (! child->hasAttribute ("value"))
                 value = (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
-            else if (const auto number = readNumber (child["value"]); number.has_value() && std::isfinite (*number))
+            else if (const auto number = readNumber (child->getStringAttribute ("value")); number.has_value() && std::isfinite (*number))
                 value = (double) range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, *number));
         }
 

@@ -68,7 +68,7 @@ private:
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     juce::StringArray parameterIDsInSavedOrder() const;
     static juce::ValueTree paramChild (const juce::String& id, double value);
-    juce::ValueTree canonicalStateFrom (const juce::ValueTree& loaded);
+    juce::ValueTree canonicalStateFrom (const juce::XmlElement& loaded);
 
     std::unique_ptr<EffectsChain> effectsChain;
     LatencyReporter latencyReporter { *this };
