@@ -53,6 +53,10 @@ void ZuvoPanel::resized()
     const auto rowHeight = juce::jmax (rowArea - 30, 0);
     const auto half = rowWidth / 2;
 
+    // The row sits inside the strip: a caption across the strip's edge would meet its accent line.
+    const auto strip = juce::jmin (h, stripHeight);
+    const auto rowTop = h - strip + juce::jmax (0, strip - rowHeight) / 2;
+
     // The selector takes the left half, widened in a narrow window until "ORANGE CREAM" fits, but
     // never into the switch's box; the switch is centred in what is left on the right.
     const auto selectorWidth = juce::jmax (0, juce::jmin (juce::jmax (half - 10, minimumSelectorWidth),
@@ -60,7 +64,7 @@ void ZuvoPanel::resized()
     const auto rightStart = 25 + selectorWidth + 5;
     const auto rightWidth = 20 + rowWidth - rightStart;
 
-    flavorSelector.setBounds (25, top + 15, selectorWidth, rowHeight);
-    carbonatedToggle.setBounds (rightStart + (rightWidth - toggleWidth) / 2, top + 15 + (rowHeight - 80) / 2,
+    flavorSelector.setBounds (25, rowTop, selectorWidth, rowHeight);
+    carbonatedToggle.setBounds (rightStart + (rightWidth - toggleWidth) / 2, rowTop + (rowHeight - 80) / 2,
                                 toggleWidth, 80);
 }

@@ -98,10 +98,11 @@ TEST_F (PanelTest, LaysOutKnobAndBottomRow)
 {
     struct Case { int w, h; juce::Rectangle<int> knob, selector, toggle; };
     const Case cases[] {
-        { 380, 420, { 0, 0, 380, 300 }, { 25, 325, 160, 80 }, { 215, 325, 120, 80 } },
+        // The row is centred in the 90-pixel strip along the bottom.
+        { 380, 420, { 0, 0, 380, 300 }, { 25, 335, 160, 80 }, { 215, 335, 120, 80 } },
         // Narrow: the selector widens to fit its longest name, the switch moves right.
-        { 310, 310, { 0, 0, 310, 190 }, { 25, 215, 145, 80 }, { 173, 215, 120, 80 } },
-        { 560, 660, { 0, 0, 560, 540 }, { 25, 565, 250, 80 }, { 350, 565, 120, 80 } },
+        { 310, 310, { 0, 0, 310, 190 }, { 25, 225, 145, 80 }, { 173, 225, 120, 80 } },
+        { 560, 660, { 0, 0, 560, 540 }, { 25, 575, 250, 80 }, { 350, 575, 120, 80 } },
         // Lower than the bottom row: no room for the knob, the toggle box keeps its size.
         { 100, 60, { 0, 0, 100, 0 }, { 25, 15, 0, 30 }, { -5, -10, 120, 80 } },
     };
