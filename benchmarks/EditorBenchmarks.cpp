@@ -53,7 +53,7 @@ void BM_EditorFrame (benchmark::State& state)
 // One idle frame as a window on screen paints it: the rectangles the tick asked to repaint,
 // cleared and then painted through a clip of just those, the way the Linux window does it.
 // Arguments: width, height. Cola, fizz 50, dark theme, carbonated. "pixels" counts the cleared
-// rectangles' area, overlaps included.
+// area.
 void BM_EditorIdleFrame (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -72,7 +72,10 @@ void BM_EditorIdleFrame (benchmark::State& state)
     for (auto _ : state)
     {
         window.tick();
-        const auto& area = window.getLastFrameArea();
+        // The window merges what it is asked to repaint before it clears and paints.
+        juce::RectangleList<int> area;
+        for (const auto& r : window.getLastFrameArea())
+            area.add (r);
         for (const auto& r : area)
         {
             frame.clear (r);
