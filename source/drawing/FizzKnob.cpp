@@ -1,6 +1,7 @@
 #include "drawing/FizzKnob.h"
 
 #include "JuceCompat.h"
+#include "drawing/PixelShapes.h"
 #include "drawing/ZuvoLookAndFeel.h"
 #include "editor/ColorScheme.h"
 #include "editor/ParameterReading.h"
@@ -156,6 +157,9 @@ void FizzKnob::tick()
     // Unchanged colours do not repaint the label.
     valueLabel.setColour (juce::Label::textColourId, ZuvoColors::getInk());
 
+    glowLeaving = glowShown && ! isDragging;
+    glowShown = isDragging;
+
     // The drag glow pulses over the dial, which the window's frame leaves alone.
     if (isDragging)
         repaint();
@@ -172,7 +176,7 @@ float FizzKnob::ringRadius (float h, float phase, int k)
 // dial's bounds: the square inscribed in that circle is left as it was.
 juce::Rectangle<int> FizzKnob::getStillArea() const
 {
-    if (isDragging)
+    if (isDragging || glowLeaving)
         return {};
 
     const auto bounds = slider.getBounds();
@@ -203,15 +207,36 @@ void FizzKnob::resized()
 
 void FizzKnob::paint (juce::Graphics& g)
 {
-    if (! titleArea.isEmpty())
-    {
-        const TitleFrame frame { titleArea.toFloat(), animationPhase, static_cast<float> (slider.getValue() / 100.0),
-                                 ZuvoColors::getLegibleAccent (ZuvoLookAndFeel::flavorOf (*this)),
-                                 JuceCompat::makeFont (26.0f, true), ZuvoColors::getHighlight() };
-        paintTitle (g, lastFlavor, frame);
-    }
+    if (paintsMovingParts)
+        paintMovingParts (g);
+}
 
-    paintAroundDial (g);
+void FizzKnob::paintMovingParts (juce::Graphics& g)
+{
+    paintMovingTitle (g);
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    juce::Image rings (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (static_cast<float> (getWidth()) * scale)),
+                       juce::jmax (1, juce::roundToInt (static_cast<float> (getHeight()) * scale)), true,
+                       juce::SoftwareImageType());
+    {
+        juce::Image::BitmapData pixels (rings, juce::Image::BitmapData::readWrite);
+        drawRings (pixels, {}, scale, rings.getBounds());
+    }
+    g.drawImageTransformed (rings, juce::AffineTransform::scale (1.0f / scale));
+
+    paintGlowAndRays (g);
+}
+
+void FizzKnob::paintMovingTitle (juce::Graphics& g)
+{
+    if (titleArea.isEmpty())
+        return;
+
+    const TitleFrame frame { titleArea.toFloat(), animationPhase, static_cast<float> (slider.getValue() / 100.0),
+                             ZuvoColors::getLegibleAccent (ZuvoLookAndFeel::flavorOf (*this)),
+                             JuceCompat::makeFont (26.0f, true), ZuvoColors::getHighlight() };
+    paintTitle (g, lastFlavor, frame);
 }
 
 void FizzKnob::paintTitle (juce::Graphics& g, int flavor, const TitleFrame& f)
@@ -346,28 +371,35 @@ void FizzKnob::paintOrangeCreamTitle (juce::Graphics& g, const TitleFrame& f)
     drawWord (g, f.area);
 }
 
-void FizzKnob::paintAroundDial (juce::Graphics& g) const
+juce::Colour FizzKnob::getAccent() const
 {
-    const auto accent = ZuvoColors::getAccent (ZuvoLookAndFeel::flavorOf (const_cast<FizzKnob&> (*this)));
+    return ZuvoColors::getAccent (ZuvoLookAndFeel::flavorOf (const_cast<FizzKnob&> (*this)));
+}
+
+// Faint when large, stronger when small; brighter while dragged.
+void FizzKnob::drawRings (juce::Image::BitmapData& pixels, juce::Point<float> origin, float scale,
+                          juce::Rectangle<int> clip) const
+{
+    const auto accent = getAccent();
     const auto bounds = slider.getBounds().toFloat();
-    const auto centre = bounds.getCentre();
+    const auto centre = (origin + bounds.getCentre()) * scale;
     const auto half = bounds.getWidth() / 2.0f;
     const auto dragAlpha = isDragging ? 1.0f : 0.4f;
 
-    // Faint when large, stronger when small.
     for (int k = 0; k < 3; ++k)
     {
         const auto p = 0.5f + 0.5f * std::sin (twoPi * (animationPhase + 0.3f * static_cast<float> (k)));
-        const auto radius = ringRadius (half, animationPhase, k);
-        g.setColour (accent.withAlpha ((1.0f - p) * 0.3f * dragAlpha));
-        // A 3-pixel stroke, filled as the band between two circles: far cheaper than stroking.
-        juce::Path ring;
-        ring.setUsingNonZeroWinding (false);
-        const auto outer = 2.0f * (radius + ringHalfWidth), inner = 2.0f * (radius - ringHalfWidth);
-        ring.addEllipse (juce::Rectangle<float> (outer, outer).withCentre (centre));
-        ring.addEllipse (juce::Rectangle<float> (inner, inner).withCentre (centre));
-        g.fillPath (ring);
+        PixelShapes::fillRing (pixels, clip, centre, ringRadius (half, animationPhase, k) * scale, ringHalfWidth * scale,
+                               accent.withAlpha ((1.0f - p) * 0.3f * dragAlpha));
     }
+}
+
+void FizzKnob::paintGlowAndRays (juce::Graphics& g) const
+{
+    const auto accent = getAccent();
+    const auto bounds = slider.getBounds().toFloat();
+    const auto centre = bounds.getCentre();
+    const auto half = bounds.getWidth() / 2.0f;
 
     if (isDragging)
     {

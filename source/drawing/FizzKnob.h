@@ -14,6 +14,17 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The title, rings and rays: what moves, in that order. A window that draws them into its
+    // own picture of the glass tells the knob not to draw them again.
+    void paintMovingParts (juce::Graphics&);
+    void setPaintsMovingParts (bool shouldPaint) noexcept { paintsMovingParts = shouldPaint; }
+
+    // The same in three steps, for a picture at a pixel scale with the knob's top left at origin
+    // (in the picture's unscaled units). The rings go straight into its pixels, inside clip.
+    void paintMovingTitle (juce::Graphics&);
+    void drawRings (juce::Image::BitmapData&, juce::Point<float> origin, float scale, juce::Rectangle<int> clip) const;
+    void paintGlowAndRays (juce::Graphics&) const;
+
     // One frame of the animation: the phase moves on and the title follows the flavour.
     void tick();
 
@@ -34,7 +45,8 @@ public:
     };
 
     // A square in the middle of the dial that no ring, ray or title reaches: what a frame need
-    // not repaint. Empty while the dial is dragged, when its glow covers it.
+    // not repaint. Empty while the dial is dragged, when its glow covers it, and for the frame
+    // after, which takes the glow away.
     juce::Rectangle<int> getStillArea() const;
 
     // Radius of ring k (0 to 2) around a dial of half size h at an animation phase.
@@ -52,7 +64,7 @@ public:
 
 private:
     void handleValueChange();
-    void paintAroundDial (juce::Graphics&) const;
+    juce::Colour getAccent() const;
 
     static void paintColaTitle (juce::Graphics&, const TitleFrame&);
     static void paintCherryTitle (juce::Graphics&, const TitleFrame&);
@@ -66,6 +78,8 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
     float animationPhase = 0.0f;
     bool isDragging = false;
+    bool glowShown = false, glowLeaving = false;
+    bool paintsMovingParts = true;
     float lastValue = 0.0f;
     int lastFlavor = 0;
     juce::Rectangle<int> titleArea;

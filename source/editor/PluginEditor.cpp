@@ -2,13 +2,14 @@
 
 #include "BinaryData.h"
 #include "JuceCompat.h"
+#include "drawing/PixelShapes.h"
 #include "editor/ColorScheme.h"
 #include "editor/ParameterReading.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
+#include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -36,33 +37,6 @@ constexpr int makerTop = 76, makerHeight = 22;
 constexpr juce::int64 grainSeed = 0x6772616e;
 constexpr juce::uint8 glossAlpha = 0x66;
 
-// Few rectangles to repaint: every one makes each drawing call clip against it.
-constexpr size_t maxRepaintRectangles = 3;
-
-// Merges rectangles pairwise, always the pair whose union wastes least, until few are left.
-void mergeToFew (std::vector<juce::Rectangle<int>>& rects, size_t count)
-{
-    auto area = [] (juce::Rectangle<int> r) { return static_cast<juce::int64> (r.getWidth()) * r.getHeight(); };
-
-    while (rects.size() > count)
-    {
-        size_t bestA = 0, bestB = 1;
-        auto bestWaste = std::numeric_limits<juce::int64>::max();
-        for (size_t a = 0; a < rects.size(); ++a)
-            for (size_t b = a + 1; b < rects.size(); ++b)
-            {
-                const auto waste = area (rects[a].getUnion (rects[b])) - area (rects[a]) - area (rects[b]);
-                if (waste < bestWaste)
-                {
-                    bestWaste = waste;
-                    bestA = a;
-                    bestB = b;
-                }
-            }
-        rects[bestA] = rects[bestA].getUnion (rects[bestB]);
-        rects.erase (rects.begin() + static_cast<std::ptrdiff_t> (bestB));
-    }
-}
 } // namespace
 
 ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioProcessor& p)
@@ -101,6 +75,7 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     addAndMakeVisible (themeButton);
 
     addAndMakeVisible (panel);
+    panel.getFizzKnob().setPaintsMovingParts (false);
 
     // Tab goes from the knob through the bottom row to the theme button.
     panel.setExplicitFocusOrder (1);
@@ -203,33 +178,29 @@ void ZuvoFilterAudioProcessorEditor::tick()
     repaintMovingParts (before);
 }
 
-// Each bubble where it was and where it is, merged into a few rectangles, and the knob, whose
-// rings sweep all of it but the middle of the dial: one pass paints them all.
+// Each bubble where it was and where it is, and the knob, whose rings sweep all of it but the
+// middle of the dial: the window's picture is renewed there at the next paint.
 void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce::Rectangle<int>>& before)
 {
-    std::vector<juce::Rectangle<int>> rects;
+    frameArea.clear();
     for (size_t i = 0; i < bubbles.size() && isCarbonated(); ++i)
     {
         const auto now = bubbleArea (bubbles[i]);
-        const auto moved = before[i].isEmpty() ? now : (now.isEmpty() ? before[i] : before[i].getUnion (now));
-        if (! moved.isEmpty())
-            rects.push_back (moved);
+        frameArea.add (before[i].isEmpty() ? now : (now.isEmpty() ? before[i] : before[i].getUnion (now)));
     }
-
-    mergeToFew (rects, maxRepaintRectangles);
-    frameArea.clear();
-    for (const auto& r : rects)
-        frameArea.addWithoutMerging (r);
 
     auto& knob = panel.getFizzKnob();
     juce::RectangleList<int> knobArea (knob.getLocalBounds());
     knobArea.subtract (knob.getStillArea());
     for (const auto& r : knobArea)
-        frameArea.addWithoutMerging (getLocalArea (&knob, r));
+        frameArea.add (getLocalArea (&knob, r));
 
     frameArea.clipTo (getLocalBounds());
     for (const auto& r : frameArea)
+    {
+        staleArea.add (r);
         repaint (r);
+    }
 }
 
 // A new flavour, theme, level or switch state changes the whole glass: one full repaint. Another
@@ -303,48 +274,158 @@ bool ZuvoFilterAudioProcessorEditor::GlassKey::operator== (const GlassKey& o) co
            && flavor == o.flavor && std::memcmp (&level, &o.level, sizeof (float)) == 0;
 }
 
-void ZuvoFilterAudioProcessorEditor::paint (juce::Graphics& g)
+ZuvoFilterAudioProcessorEditor::GlassKey ZuvoFilterAudioProcessorEditor::currentGlassKey (float scale) const
 {
-    const auto level = readParameter (ParameterIDs::Filter::fizzAmount, 50.0f) / 100.0f;
-
     GlassKey key;
     key.size = getLocalBounds().getBottomRight();
-    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    key.scale = scale;
     key.theme = ZuvoColors::Theme::currentTheme;
     key.flavor = flavor;
-    key.level = level;
-    paintGlass (g, key);
-
-    if (isCarbonated())
-        paintBubbles (g, level);
+    key.level = readParameter (ParameterIDs::Filter::fizzAmount, 50.0f) / 100.0f;
+    return key;
 }
 
-void ZuvoFilterAudioProcessorEditor::paintGlass (juce::Graphics& g, const GlassKey& key)
+ZuvoFilterAudioProcessorEditor::FrameKey ZuvoFilterAudioProcessorEditor::currentFrameKey (float scale) const
 {
-    if (key.scale <= 0.0f)
+    return { currentGlassKey (scale), isCarbonated(), panel.getFizzKnob().isVisible() };
+}
+
+void ZuvoFilterAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto key = currentFrameKey (g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (key.glass.scale <= 0.0f)
         return;
 
-    if (glassImage.isNull() || ! (glassKey == key))
+    // The picture is renewed when the screen is: frames that came while the window was still
+    // busy with the last one are drawn together.
+    if (! frameImage.isValid() || ! (frameKey == key))
     {
-        glassImage = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.x) * key.scale)),
-                                  juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.y) * key.scale)), false,
+        updateGlass (key.glass);
+        frameImage = juce::Image (juce::Image::RGB, glassImage.getWidth(), glassImage.getHeight(), false,
                                   juce::SoftwareImageType());
-        juce::Graphics cg (glassImage);
-        cg.addTransform (juce::AffineTransform::scale (key.scale));
-        drawGlass (cg, getLocalBounds().toFloat(), key);
-        glassKey = key;
+        frameKey = key;
+        staleArea = getLocalBounds();
     }
+    drawFrame (staleArea);
 
-    // Only the part being repainted: the renderer's work grows with the picture it is handed.
-    const auto area = g.getClipBounds().getIntersection (getLocalBounds());
-    if (area.isEmpty())
+    // Piece by piece: the renderer clips an image against every rectangle being repainted that
+    // lies within the image's bounds, so one image as large as the whole area costs the most.
+    const auto clip = g.getClipBounds().getIntersection (getLocalBounds());
+    auto pieces = staleArea;
+    staleArea.clear();
+    pieces.clipTo (clip);
+    juce::RectangleList<int> rest (clip);
+    rest.subtract (pieces);
+    for (const auto& r : rest)
+        pieces.addWithoutMerging (r);
+
+    for (const auto& piece : pieces)
+        if (g.clipRegionIntersects (piece))
+            drawPart (g, frameImage, piece, key.glass.scale);
+}
+
+// The part of a picture of the whole window, drawn at scale, that lies under an area.
+void ZuvoFilterAudioProcessorEditor::drawPart (juce::Graphics& g, const juce::Image& picture,
+                                               juce::Rectangle<int> area, float scale)
+{
+    const auto source = (area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (picture.getBounds());
+    if (source.isEmpty())
         return;
-    const auto source = (area.toFloat() * key.scale).getSmallestIntegerContainer().getIntersection (glassImage.getBounds());
 
     // An image is drawn at the opacity of the last colour set.
     g.setOpacity (1.0f);
-    g.drawImageTransformed (glassImage.getClippedImage (source),
-                            juce::AffineTransform::translation (source.getPosition().toFloat()).scaled (1.0f / key.scale));
+    g.drawImageTransformed (picture.getClippedImage (source),
+                            juce::AffineTransform::translation (source.getPosition().toFloat()).scaled (1.0f / scale));
+}
+
+void ZuvoFilterAudioProcessorEditor::updateGlass (const GlassKey& key)
+{
+    if (glassImage.isValid() && glassKey == key)
+        return;
+
+    glassImage = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.x) * key.scale)),
+                              juce::jmax (1, juce::roundToInt (static_cast<float> (key.size.y) * key.scale)), false,
+                              juce::SoftwareImageType());
+    juce::Graphics g (glassImage);
+    g.addTransform (juce::AffineTransform::scale (key.scale));
+    drawGlass (g, getLocalBounds().toFloat(), key);
+    glassKey = key;
+}
+
+namespace
+{
+// The pixels of a picture at a scale that an area of the window touches.
+juce::Rectangle<int> physicalArea (juce::Rectangle<int> area, float scale)
+{
+    return (area.toFloat() * scale).getSmallestIntegerContainer();
+}
+
+// The pixels of a picture at a scale that lie wholly inside an area of the window.
+juce::Rectangle<int> physicalInside (juce::Rectangle<int> area, float scale)
+{
+    const auto a = area.toFloat() * scale;
+    return juce::Rectangle<int>::leftTopRightBottom (static_cast<int> (std::ceil (a.getX())), static_cast<int> (std::ceil (a.getY())),
+                                                    static_cast<int> (std::floor (a.getRight())),
+                                                    static_cast<int> (std::floor (a.getBottom())));
+}
+} // namespace
+
+// Glass and bubbles piece by piece; then the knob's moving parts once, over all that was renewed
+// in its bounds, as they are drawn over the bubbles. Each pixel gets the same value whichever
+// pieces it is renewed in.
+void ZuvoFilterAudioProcessorEditor::drawFrame (const juce::RectangleList<int>& area)
+{
+    if (area.isEmpty())
+        return;
+
+    const auto scale = frameKey.glass.scale;
+    {
+        juce::Image::BitmapData frame (frameImage, juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData glass (glassImage, juce::Image::BitmapData::readOnly);
+
+        for (const auto& r : area)
+        {
+            const auto p = physicalArea (r, scale).getIntersection (frameImage.getBounds());
+            for (int y = p.getY(); y < p.getBottom(); ++y)
+                std::memcpy (frame.getPixelPointer (p.getX(), y), glass.getPixelPointer (p.getX(), y),
+                             static_cast<size_t> (p.getWidth() * frame.pixelStride));
+
+            if (frameKey.carbonated)
+                drawBubbles (frame, p);
+        }
+    }
+
+    if (! frameKey.knobShown)
+        return;
+
+    // Nothing that moves is drawn in the knob's still area, and every frame renews the rest of
+    // the knob: that is the clip, rather than every piece of the area.
+    auto& knob = panel.getFizzKnob();
+    const auto knobBounds = getLocalArea (&knob, knob.getLocalBounds());
+    const auto still = getLocalArea (&knob, knob.getStillArea());
+    juce::RectangleList<int> renewed (knobBounds);
+    renewed.subtract (still);
+
+   #if JUCE_DEBUG
+    for (const auto& r : renewed)
+        jassert (area.containsRectangle (r.getIntersection (getLocalBounds())));
+   #endif
+
+    juce::Graphics g (frameImage);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.reduceClipRegion (renewed);
+    g.setOrigin (knobBounds.getPosition());
+    knob.paintMovingTitle (g);
+
+    {
+        juce::Image::BitmapData frame (frameImage, juce::Image::BitmapData::readWrite);
+        juce::RectangleList<int> ringArea (physicalArea (knobBounds, scale).getIntersection (frameImage.getBounds()));
+        ringArea.subtract (physicalInside (still, scale));
+        for (const auto& r : ringArea)
+            knob.drawRings (frame, knobBounds.getPosition().toFloat(), scale, r);
+    }
+
+    knob.paintGlowAndRays (g);
 }
 
 // Background, border and liquid; then the grain, one draw per 4 x 4 cell with a 2 x 2 speck in
@@ -389,8 +470,10 @@ float ZuvoFilterAudioProcessorEditor::glossAlphaAt (juce::Point<float> p) const
 // The bubbles are drawn over the glass picture, which already holds the gloss. Mixing each
 // bubble's colour with the gloss's white at its centre gives what drawing it under the gloss gave:
 // (b (1 - a) + c a)(1 - g) + w g equals (b (1 - g) + w g)(1 - a) + (c (1 - g) + w g) a.
-void ZuvoFilterAudioProcessorEditor::paintBubbles (juce::Graphics& g, float level) const
+void ZuvoFilterAudioProcessorEditor::drawBubbles (juce::Image::BitmapData& frame, juce::Rectangle<int> clip) const
 {
+    const auto scale = frameKey.glass.scale;
+    const auto level = frameKey.glass.level;
     const auto accent = ZuvoColors::getAccent (flavor);
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
@@ -398,21 +481,14 @@ void ZuvoFilterAudioProcessorEditor::paintBubbles (juce::Graphics& g, float leve
     for (const auto& b : bubbles)
     {
         const auto area = bubbleArea (b);
-        if (area.isEmpty() || ! g.clipRegionIntersects (area))
+        if (area.isEmpty() || ! physicalArea (area, scale).intersects (clip))
             continue;
-
-        // A shape's coverage is worked out over the whole clip's height: keep that a bubble's.
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (area);
 
         const auto a = bubbleAlpha (b.y, level);
         const juce::Point<float> centre { b.x * w, b.y * h };
         const auto colour = accent.interpolatedWith (juce::Colours::white, glossAlphaAt (centre));
-
-        g.setColour (colour.withAlpha (a * 0.3f));
-        g.fillEllipse (juce::Rectangle<float> (3.0f * b.size, 3.0f * b.size).withCentre (centre));
-        g.setColour (colour.withAlpha (a));
-        g.fillEllipse (juce::Rectangle<float> (b.size, b.size).withCentre (centre));
+        PixelShapes::fillBubble (frame, clip, centre * scale, 1.5f * b.size * scale, 0.5f * b.size * scale, colour,
+                                 a * 0.3f, a);
     }
 }
 

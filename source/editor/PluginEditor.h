@@ -61,7 +61,7 @@ private:
     void followParameters();
     static void repaintWithChildren (juce::Component&);
 
-    void paintBubbles (juce::Graphics&, float level) const;
+    void drawBubbles (juce::Image::BitmapData& frame, juce::Rectangle<int> clip) const;
     void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);
     void onVBlank();
 
@@ -78,8 +78,26 @@ private:
         float level = -1.0f;
         bool operator== (const GlassKey& o) const;
     };
-    void paintGlass (juce::Graphics&, const GlassKey&);
+    GlassKey currentGlassKey (float scale) const;
+    void updateGlass (const GlassKey&);
     static void drawGlass (juce::Graphics&, juce::Rectangle<float> bounds, const GlassKey&);
+
+    // The window's own picture: the glass with the bubbles and the knob's moving parts on it.
+    // Where things moved it is renewed, mostly straight in its pixels, and the screen copies it
+    // back piece by piece: the framework's renderer pays for every drawing call over the whole
+    // area being repainted, so many calls over many rectangles cost more than their pixels.
+    struct FrameKey
+    {
+        GlassKey glass;
+        bool carbonated = true, knobShown = true;
+        bool operator== (const FrameKey& o) const
+        {
+            return glass == o.glass && carbonated == o.carbonated && knobShown == o.knobShown;
+        }
+    };
+    FrameKey currentFrameKey (float scale) const;
+    void drawFrame (const juce::RectangleList<int>& area);
+    static void drawPart (juce::Graphics&, const juce::Image& picture, juce::Rectangle<int> area, float scale);
 
     ZuvoFilterAudioProcessor& audioProcessor;
     ZuvoLookAndFeel lookAndFeel;
@@ -99,7 +117,9 @@ private:
 
     juce::Image glassImage;
     GlassKey glassKey;
-    juce::RectangleList<int> frameArea;
+    juce::Image frameImage;
+    FrameKey frameKey;
+    juce::RectangleList<int> frameArea, staleArea;
 
     // Frames ride on the display's refreshes: a timer of their own would wake the message
     // thread once more per frame.

@@ -16,6 +16,7 @@ public:
 
     // The animated part of the panel, which the editor repaints together with its bubbles.
     FizzKnob& getFizzKnob() noexcept { return fizzKnob; }
+    const FizzKnob& getFizzKnob() const noexcept { return fizzKnob; }
     CarbonatedToggle& getCarbonatedToggle() noexcept { return carbonatedToggle; }
 
 private:

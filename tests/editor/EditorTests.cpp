@@ -141,6 +141,8 @@ TEST_F (EditorTest, GlassMatchesItsDrawingStepsAtEveryPixelScale)
     set (ParameterIDs::Filter::fizzAmount, 50.0f);
     ZuvoColors::Theme::currentTheme = 1;
     const auto accent = ZuvoColors::colaAccentDark;
+    // The window draws the knob's rings into its own picture: without the knob, the glass alone.
+    panel().getFizzKnob().setVisible (false);
 
     // The same glass drawn step by step, independently of the editor's own code.
     auto reference = [&] (juce::Graphics& g) {
@@ -266,6 +268,7 @@ TEST_F (EditorTest, BubbleOpacityRisesWithHeightAndLevel)
 TEST_F (EditorTest, BubblesShowOnlyWhenRisenAndCarbonated)
 {
     set (ParameterIDs::Filter::fizzAmount, 100.0f);
+    panel().getFizzKnob().setVisible (false); // its rings move too
     const auto fresh = renderOwnPaint (*editor);
 
     auto differingPixels = [&] (const juce::Image& image) {
@@ -409,6 +412,44 @@ TEST_F (EditorTest, AFrameRepaintsEverythingThatMoved)
         }
         // The dial's middle is left alone: a frame repaints less than the whole knob.
         EXPECT_GT (checkedStill, 0);
+    }
+}
+
+// The window keeps its own picture and renews only what moved: frame after frame, it must stay
+// what drawing it whole gives. A size change makes the window draw it whole. A drag of the dial
+// brings its glow over the middle, which the frame after the drag must take away.
+TEST_F (EditorTest, APictureRenewedFrameByFrameEqualsOneDrawnWhole)
+{
+    struct Case { int flavor, width, height; };
+    const Case cases[] { { 0, 420, 560 }, { 1, 420, 560 }, { 2, 420, 560 }, { 3, 420, 560 },
+                         { 4, 420, 560 }, { 2, 600, 800 } };
+    set (ParameterIDs::Filter::fizzAmount, 100.0f);
+
+    for (const auto& c : cases)
+    {
+        set (ParameterIDs::Flavor::type, static_cast<float> (c.flavor));
+        editor->setSize (c.width, c.height);
+        tickAll (*editor, 130);
+        render (*editor);
+
+        auto& dial = *child<juce::Slider> (panel().getFizzKnob());
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            if (frame == 10)
+                dial.onDragStart();
+            if (frame == 14)
+                dial.onDragEnd();
+            editor->tick();
+            const auto renewed = render (*editor);
+
+            editor->setSize (c.width + 1, c.height);
+            render (*editor);
+            editor->setSize (c.width, c.height);
+            const auto whole = render (*editor);
+
+            ASSERT_EQ (countDifferent (renewed, whole, whole.getBounds()), 0)
+                << "flavour " << c.flavor << ", " << c.width << "x" << c.height << ", frame " << frame;
+        }
     }
 }
 

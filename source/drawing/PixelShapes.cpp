@@ -1,0 +1,150 @@
+#include "drawing/PixelShapes.h"
+
+#include <cmath>
+
+namespace PixelShapes
+{
+namespace
+{
+// An opaque colour mixed into pixels at an alpha in 256ths, as a fill blends over what is there.
+// Premultiplied pixels get their coverage added.
+struct Ink
+{
+    explicit Ink (juce::Colour c) : r (c.getRed()), g (c.getGreen()), b (c.getBlue()) {}
+
+    static juce::uint8 mix (juce::uint32 ink, juce::uint32 pixel, juce::uint32 a) noexcept
+    {
+        return static_cast<juce::uint8> ((ink * a + pixel * (256 - a) + 128) >> 8);
+    }
+
+    void over (juce::PixelRGB& p, juce::uint32 a) const noexcept
+    {
+        p.setARGB (255, mix (r, p.getRed(), a), mix (g, p.getGreen(), a), mix (b, p.getBlue(), a));
+    }
+
+    void over (juce::PixelARGB& p, juce::uint32 a) const noexcept
+    {
+        p.setARGB (mix (255, p.getAlpha(), a), mix (r, p.getRed(), a), mix (g, p.getGreen(), a), mix (b, p.getBlue(), a));
+    }
+
+    juce::uint32 r, g, b;
+};
+
+juce::uint32 in256ths (float alpha) noexcept
+{
+    return static_cast<juce::uint32> (juce::jlimit (0.0f, 256.0f, alpha * 256.0f + 0.5f));
+}
+
+// Calls paint (pixel, squaredDistanceFromCentre) for every pixel in clip whose centre lies within
+// `outer` of centre but not within `inner`; each pixel once.
+template <typename Pixel, typename Paint>
+void forEachPixelInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
+                         float inner, Paint&& paint)
+{
+    clip = clip.getIntersection ({ data.width, data.height });
+    const auto top = juce::jmax (clip.getY(), static_cast<int> (std::floor (centre.y - outer)));
+    const auto bottom = juce::jmin (clip.getBottom(), static_cast<int> (std::ceil (centre.y + outer)) + 1);
+
+    for (int y = top; y < bottom; ++y)
+    {
+        const auto dy = static_cast<float> (y) + 0.5f - centre.y;
+        if (std::abs (dy) > outer)
+            continue;
+        const auto ho = std::sqrt (outer * outer - dy * dy);
+        const auto hi = std::abs (dy) < inner ? std::sqrt (inner * inner - dy * dy) : 0.0f;
+
+        // Pixels whose centres lie in [centre.x - ho, centre.x - hi] and [centre.x + hi, centre.x + ho].
+        const auto x0 = static_cast<int> (std::floor (centre.x - ho - 0.5f));
+        const auto x1 = static_cast<int> (std::ceil (centre.x - hi - 0.5f)) + 1;
+        const auto x2 = static_cast<int> (std::floor (centre.x + hi - 0.5f));
+        const auto x3 = static_cast<int> (std::ceil (centre.x + ho - 0.5f)) + 1;
+
+        auto run = [&] (int from, int to) {
+            from = juce::jmax (from, clip.getX());
+            to = juce::jmin (to, clip.getRight());
+            if (from >= to)
+                return;
+            auto* pixel = reinterpret_cast<Pixel*> (data.getPixelPointer (from, y));
+            for (int x = from; x < to; ++x, pixel = juce::addBytesToPointer (pixel, data.pixelStride))
+            {
+                const auto dx = static_cast<float> (x) + 0.5f - centre.x;
+                paint (*pixel, dx * dx + dy * dy);
+            }
+        };
+
+        if (x1 >= x2)
+            run (x0, x3);
+        else
+        {
+            run (x0, x1);
+            run (x2, x3);
+        }
+    }
+}
+
+template <typename Paint>
+void forEachInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
+                    float inner, Paint&& paint)
+{
+    if (data.pixelFormat == juce::Image::RGB)
+        forEachPixelInBand<juce::PixelRGB> (data, clip, centre, outer, inner, paint);
+    else if (data.pixelFormat == juce::Image::ARGB)
+        forEachPixelInBand<juce::PixelARGB> (data, clip, centre, outer, inner, paint);
+}
+
+float squared (float x) noexcept
+{
+    return x * x;
+}
+} // namespace
+
+// Most pixels are wholly inside or outside each disc; only those on an edge need the distance.
+void fillBubble (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float glowRadius,
+                 float coreRadius, juce::Colour colour, float glowAlpha, float coreAlpha)
+{
+    const Ink ink (colour);
+    // The core over the glow, in the same colour: one mix at the alpha of both.
+    auto both = [&] (float glow, float core) { return 1.0f - (1.0f - glowAlpha * glow) * (1.0f - coreAlpha * core); };
+    const auto inCore = in256ths (both (1.0f, 1.0f)), inGlow = in256ths (glowAlpha);
+    const auto coreFull = squared (juce::jmax (0.0f, coreRadius - 0.5f)), coreNone = squared (coreRadius + 0.5f);
+    const auto glowFull = squared (juce::jmax (0.0f, glowRadius - 0.5f));
+
+    forEachInBand (data, clip, centre, glowRadius + 0.5f, 0.0f, [&] (auto& pixel, float d2) {
+        juce::uint32 a;
+        if (d2 <= coreFull && d2 <= glowFull)
+            a = inCore;
+        else if (d2 >= coreNone && d2 <= glowFull)
+            a = inGlow;
+        else
+        {
+            const auto d = std::sqrt (d2);
+            a = in256ths (both (discCoverage (d, glowRadius), discCoverage (d, coreRadius)));
+        }
+        if (a > 0)
+            ink.over (pixel, a);
+    });
+}
+
+void fillRing (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float radius,
+               float halfWidth, juce::Colour colour)
+{
+    const Ink ink (colour);
+    const auto alpha = colour.getFloatAlpha();
+    const auto outer = radius + halfWidth, inner = juce::jmax (0.0f, radius - halfWidth);
+    const auto full = in256ths (alpha);
+    const auto fullFrom = squared (inner + 0.5f), fullTo = squared (juce::jmax (0.0f, outer - 0.5f));
+
+    forEachInBand (data, clip, centre, outer + 0.5f, juce::jmax (0.0f, inner - 0.5f), [&] (auto& pixel, float d2) {
+        juce::uint32 a;
+        if (d2 >= fullFrom && d2 <= fullTo)
+            a = full;
+        else
+        {
+            const auto d = std::sqrt (d2);
+            a = in256ths (alpha * (discCoverage (d, outer) - discCoverage (d, inner)));
+        }
+        if (a > 0)
+            ink.over (pixel, a);
+    });
+}
+} // namespace PixelShapes
