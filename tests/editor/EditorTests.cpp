@@ -420,13 +420,15 @@ TEST_F (EditorTest, AFrameRepaintsEverythingThatMoved)
 // brings its glow over the middle, which the frame after the drag must take away.
 TEST_F (EditorTest, APictureRenewedFrameByFrameEqualsOneDrawnWhole)
 {
-    struct Case { int flavor, width, height; };
-    const Case cases[] { { 0, 420, 560 }, { 1, 420, 560 }, { 2, 420, 560 }, { 3, 420, 560 },
-                         { 4, 420, 560 }, { 2, 600, 800 } };
+    struct Case { int flavor, width, height; float scale; };
+    const Case cases[] { { 0, 420, 560, 1.0f }, { 1, 420, 560, 1.0f }, { 2, 420, 560, 1.0f }, { 3, 420, 560, 1.0f },
+                         { 4, 420, 560, 1.0f }, { 2, 600, 800, 1.0f }, { 0, 420, 560, 2.0f }, { 3, 350, 450, 1.5f } };
     set (ParameterIDs::Filter::fizzAmount, 100.0f);
 
     for (const auto& c : cases)
     {
+        // The window as a screen of that pixel scale shows it.
+        auto render = [&] (Editor& e) { return e.createComponentSnapshot (e.getLocalBounds(), true, c.scale); };
         set (ParameterIDs::Flavor::type, static_cast<float> (c.flavor));
         editor->setSize (c.width, c.height);
         tickAll (*editor, 130);
@@ -448,7 +450,7 @@ TEST_F (EditorTest, APictureRenewedFrameByFrameEqualsOneDrawnWhole)
             const auto whole = render (*editor);
 
             ASSERT_EQ (countDifferent (renewed, whole, whole.getBounds()), 0)
-                << "flavour " << c.flavor << ", " << c.width << "x" << c.height << ", frame " << frame;
+                << "flavour " << c.flavor << ", " << c.width << "x" << c.height << " at " << c.scale << ", frame " << frame;
         }
     }
 }
