@@ -216,6 +216,8 @@ void FizzKnob::paintMovingParts (juce::Graphics& g)
     paintMovingTitle (g);
 
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (scale <= 0.0f)
+        return;
     juce::Image rings (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (static_cast<float> (getWidth()) * scale)),
                        juce::jmax (1, juce::roundToInt (static_cast<float> (getHeight()) * scale)), true,
                        juce::SoftwareImageType());
