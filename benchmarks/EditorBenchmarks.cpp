@@ -72,10 +72,8 @@ void BM_EditorIdleFrame (benchmark::State& state)
     for (auto _ : state)
     {
         window.tick();
-        // The window merges what it is asked to repaint before it clears and paints.
-        juce::RectangleList<int> area;
-        for (const auto& r : window.getLastFrameArea())
-            area.add (r);
+        // Already merged, as the window merges what it is asked to repaint.
+        const auto& area = window.getLastFrameArea();
         for (const auto& r : area)
         {
             frame.clear (r);

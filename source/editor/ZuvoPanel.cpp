@@ -23,20 +23,23 @@ ZuvoPanel::ZuvoPanel (juce::AudioProcessorValueTreeState& state)
     carbonatedToggle.setExplicitFocusOrder (3);
 }
 
+juce::Rectangle<int> ZuvoPanel::getStripArea() const
+{
+    return getLocalBounds().removeFromBottom (juce::jmin (getHeight(), stripHeight));
+}
+
 void ZuvoPanel::paint (juce::Graphics& g)
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-    const auto strip = juce::jmin (h, stripHeight);
+    const auto strip = getStripArea();
 
     const auto stripColour = ZuvoColors::isLightTheme() ? juce::Colours::white : ZuvoColors::darkSurface;
     g.setColour (stripColour.withAlpha (static_cast<juce::uint8> (0x80)));
-    g.fillRect (0, h - strip, w, strip);
+    g.fillRect (strip);
 
-    if (w > 0)
+    if (strip.getWidth() > 0)
     {
         g.setColour (ZuvoColors::getAccent (ZuvoLookAndFeel::flavorOf (*this)).withAlpha (static_cast<juce::uint8> (0x33)));
-        g.fillRect (0, h - strip, w, 1);
+        g.fillRect (strip.withHeight (1));
     }
 }
 
@@ -54,8 +57,8 @@ void ZuvoPanel::resized()
     const auto half = rowWidth / 2;
 
     // The row sits inside the strip: a caption across the strip's edge would meet its accent line.
-    const auto strip = juce::jmin (h, stripHeight);
-    const auto rowTop = h - strip + juce::jmax (0, strip - rowHeight) / 2;
+    const auto strip = getStripArea();
+    const auto rowTop = strip.getY() + juce::jmax (0, strip.getHeight() - rowHeight) / 2;
 
     // The selector takes the left half, widened in a narrow window until "ORANGE CREAM" fits, but
     // never into the switch's box; the switch is centred in what is left on the right.

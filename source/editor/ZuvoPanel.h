@@ -20,6 +20,9 @@ public:
     CarbonatedToggle& getCarbonatedToggle() noexcept { return carbonatedToggle; }
 
 private:
+    // The strip along the bottom that holds the selector and the switch.
+    juce::Rectangle<int> getStripArea() const;
+
     juce::AudioProcessorValueTreeState& apvts;
     FizzKnob fizzKnob;
     FlavorSelector flavorSelector;
