@@ -3,9 +3,9 @@
 # then the checks that need builds of their own, and the validators:
 #
 #   suite       the ordinary Release build and every test              (build/)
-#   asan        the whole suite built with AddressSanitizer + UBSan     (build-asan/)
+#   asan        the whole suite built with AddressSanitizer + UBSan     (build-sanitizers/)
 #   tsan        the thread test built with ThreadSanitizer              (build-tsan/)
-#   fuzz        the saved-state fuzz target for EFFERVO_FUZZ_SECONDS (60) (build-fuzz/)
+#   fuzz        the saved-state fuzz target for EFFERVO_FUZZ_SECONDS (60) (build-sanitizers/)
 #   validators  pluginval and Steinberg's validator on the built bundles, when ../shared/tools has them
 #
 # With no argument every stage runs, in that order; `bash scripts/test.sh suite fuzz` runs only
@@ -18,10 +18,18 @@ stage_suite() {
     (cd "$EFFERVO_BUILD" && ctest --output-on-failure --timeout 600)
 }
 
+# One clang tree for the sanitized suite and the fuzz target: libFuzzer needs clang, and clang
+# compiles the framework under the sanitizers in about a third of the time gcc takes here.
+sanitizers_tree() {
+    local dir="$EFFERVO_ROOT/build-sanitizers"
+    CC=clang CXX=clang++ configure_tree "$dir" -DEFFERVO_FUZZ=ON -DEFFERVO_BUILD_BENCHMARKS=OFF >&2
+    echo "$dir"
+}
+
 # Leaks, overflows and undefined behaviour anywhere in the suite, hosted bundles included.
 stage_asan() {
-    local dir="$EFFERVO_ROOT/build-asan"
-    configure_tree "$dir" -DEFFERVO_SANITIZERS=ON -DEFFERVO_BUILD_BENCHMARKS=OFF
+    local dir
+    dir=$(sanitizers_tree)
     build_tree "$dir"
     (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:suppressions="$EFFERVO_ROOT/tests/asan-suppressions.txt" \
         UBSAN_OPTIONS=print_stacktrace=1 \
@@ -36,11 +44,11 @@ stage_tsan() {
         ctest --output-on-failure --timeout 600 -R '^Threads\.')
 }
 
-# A bounded run from the committed corpus; what it finds is left in build-fuzz/findings to be
+# A bounded run from the committed corpus; what it finds is left in build-sanitizers/findings to be
 # added to tests/fuzz/corpus, which the suite replays.
 stage_fuzz() {
-    local dir="$EFFERVO_ROOT/build-fuzz"
-    CC=clang CXX=clang++ configure_tree "$dir" -DEFFERVO_FUZZ=ON -DEFFERVO_BUILD_BENCHMARKS=OFF
+    local dir
+    dir=$(sanitizers_tree)
     build_tree "$dir" --target effervo_state_fuzzer
     mkdir -p "$dir/corpus" "$dir/findings"
     "$dir/tests/fuzz/effervo_state_fuzzer" -max_total_time="${EFFERVO_FUZZ_SECONDS:-60}" -max_len=16384 \

@@ -294,8 +294,9 @@ TEST (Switching, AFizzJumpGlidesTheSameAtEveryBlockSize)
     // jump at 4096-sample blocks sounds as it does at 32. (The jump itself changes the level
     // quickly, e.g. Cola's compressor letting go; the level matching follows over a second.)
     for (int flavor = 0; flavor < 5; ++flavor)
-        for (const auto& [from, to] : { std::pair { 0.0f, 100.0f }, std::pair { 100.0f, 0.0f } })
+        for (const auto& fizz : { std::pair { 0.0f, 100.0f }, std::pair { 100.0f, 0.0f } })
         {
+            const auto from = fizz.first, to = fizz.second;
             const auto jump = [&] (int block) {
                 return stepsAroundSwitch ({ flavor, true, true, from }, [] (Host&) {},
                                           [&] (Host& h) { h.set (ParameterIDs::Filter::fizzAmount, to); }, block)
