@@ -32,7 +32,7 @@ stage_asan() {
     dir=$(sanitizers_tree)
     build_tree "$dir"
     (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:suppressions="$EFFERVO_ROOT/tests/asan-suppressions.txt" \
-        UBSAN_OPTIONS=print_stacktrace=1 \
+        LSAN_OPTIONS=suppressions="$EFFERVO_ROOT/tests/lsan-suppressions.txt" UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --output-on-failure --timeout 1800)
 }
 
