@@ -19,7 +19,7 @@ stage_suite() {
 }
 
 # One clang tree for the sanitized suite and the fuzz target: libFuzzer needs clang, and clang
-# compiles the framework under the sanitizers in about a third of the time gcc takes here.
+# compiles the framework under the sanitizers in about half the time gcc takes here.
 sanitizers_tree() {
     local dir="$EFFERVO_ROOT/build-sanitizers"
     CC=clang CXX=clang++ configure_tree "$dir" -DEFFERVO_FUZZ=ON -DEFFERVO_BUILD_BENCHMARKS=OFF >&2
