@@ -35,7 +35,6 @@ private:
     juce::VBlankAttachment vBlank { this, [this] { onVBlank(); } };
 };
 
-
 // An application, as the Standalone app is: the window system names its windows after it.
 class WindowFloor : public juce::JUCEApplication
 {
