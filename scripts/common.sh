@@ -24,14 +24,21 @@ install_packages() {
 }
 
 # ccache keys on paths relative to the checkout, so clean clones share one cache.
-# A configured tree is left alone: the build re-runs CMake itself when its files change, and a
-# needless configure makes JUCE regenerate the embedded fonts and relink everything.
+# A tree configured with the options asked for is left alone: the build re-runs CMake itself when
+# its files change, and a needless configure makes JUCE regenerate the embedded fonts and relink
+# everything. A tree configured otherwise (another compiler, other options) is configured anew.
 # configure_tree DIR [CMAKE_ARGS...]: a Release tree in DIR; build_tree DIR [ARGS...] builds it.
 configure_tree() {
     local dir="$1"; shift
     export CCACHE_BASEDIR="$EFFERVO_ROOT"
-    [ -f "$dir/build.ninja" ] && return 0
+    local wanted="CC=${CC:-} CXX=${CXX:-} $*" stamp="$dir/effervo-configured-with"
+    if [ -f "$dir/build.ninja" ]; then
+        [ "$(cat "$stamp" 2>/dev/null)" = "$wanted" ] && return 0
+        echo "$dir was configured with '$(cat "$stamp" 2>/dev/null || echo "options not recorded")'; configuring it anew with '$wanted'"
+        rm -f "$dir/CMakeCache.txt"
+    fi
     cmake -S "$EFFERVO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+    echo "$wanted" > "$stamp"
 }
 
 build_tree() {

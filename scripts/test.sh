@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Builds everything (plug-ins, tests, benchmarks) and runs the whole test suite through CTest,
-# then the checks that need builds of their own, and the validators:
+# Builds and tests. Stages, each in its own build tree:
 #
-#   suite       the ordinary Release build and every test              (build/)
-#   asan        the whole suite built with AddressSanitizer + UBSan     (build-sanitizers/)
-#   tsan        the thread test built with ThreadSanitizer              (build-tsan/)
-#   fuzz        the saved-state fuzz target for EFFERVO_FUZZ_SECONDS (60) (build-sanitizers/)
-#   validators  pluginval and Steinberg's validator on the built bundles, when ../shared/tools has them
+#   suite       the ordinary Release build and every test, in parallel    (build/)
+#   validators  pluginval and Steinberg's validator on the built bundles   (build/)
+#   asan        the whole suite built with AddressSanitizer + UBSan         (build-sanitizers/)
+#   tsan        the thread test built with ThreadSanitizer                  (build-tsan/)
+#   fuzz        the saved-state fuzz target for EFFERVO_FUZZ_SECONDS (60)   (build-sanitizers/)
 #
-# With no argument every stage runs, in that order; `bash scripts/test.sh suite fuzz` runs only
-# those. Each stage reports its time; the first failing stage stops the run.
+#   bash scripts/test.sh             suite and validators: the everyday loop
+#   bash scripts/test.sh all         every stage, as CI runs them
+#   bash scripts/test.sh asan fuzz   only the stages named
+#
+# Each stage reports its time; the first failing stage stops the run.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 stage_suite() {
     configure
     build
-    (cd "$EFFERVO_BUILD" && ctest --output-on-failure --timeout 600)
+    run_ctest "$EFFERVO_BUILD" --timeout 600
+}
+
+# Tests run as many at a time as there are cores; the few that need an X screen of their own or
+# the whole machine say so with RESOURCE_LOCK / RUN_SERIAL in their CMake files.
+run_ctest() {
+    local dir="$1"; shift
+    (cd "$dir" && ctest --output-on-failure --parallel "$EFFERVO_JOBS" "$@")
 }
 
 # One clang tree for the sanitized suite and the fuzz target: libFuzzer needs clang, and clang
@@ -31,17 +40,16 @@ stage_asan() {
     local dir
     dir=$(sanitizers_tree)
     build_tree "$dir"
-    (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:suppressions="$EFFERVO_ROOT/tests/asan-suppressions.txt" \
+    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:suppressions="$EFFERVO_ROOT/tests/asan-suppressions.txt" \
         LSAN_OPTIONS=suppressions="$EFFERVO_ROOT/tests/lsan-suppressions.txt" UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --output-on-failure --timeout 1800)
+        run_ctest "$dir" --timeout 1800
 }
 
 stage_tsan() {
     local dir="$EFFERVO_ROOT/build-tsan"
     configure_tree "$dir" -DEFFERVO_TSAN=ON -DEFFERVO_BUILD_BENCHMARKS=OFF
     build_tree "$dir" --target effervo_thread_tests
-    (cd "$dir" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest --output-on-failure --timeout 600 -R '^Threads\.')
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest "$dir" --timeout 600 -R '^Threads\.'
 }
 
 # A bounded run from the committed corpus; what it finds is left in build-sanitizers/findings to be
@@ -63,11 +71,13 @@ stage_validators() {
     bash "$EFFERVO_ROOT/tests/hosting/validate.sh" "$EFFERVO_BUILD"
 }
 
+all_stages=(suite asan tsan fuzz validators)
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(suite asan tsan fuzz validators)
+[ ${#stages[@]} -eq 0 ] && stages=(suite validators)
+[ "${stages[*]}" = all ] && stages=("${all_stages[@]}")
 
 for stage in "${stages[@]}"; do
-    declare -F "stage_$stage" > /dev/null || { echo "unknown stage: $stage (suite asan tsan fuzz validators)"; exit 2; }
+    declare -F "stage_$stage" > /dev/null || { echo "unknown stage: $stage (all ${all_stages[*]})"; exit 2; }
 done
 
 install_packages

@@ -16,7 +16,7 @@ lv2="$artefacts/LV2/Effervo.lv2"
 lv2_uri="https://velloro.audio/plugins/effervo"
 
 if [ ! -x "$tools/pluginval" ] || [ ! -x "$tools/vst3-validator" ]; then
-    echo "validators: skipped, no pluginval and vst3-validator in $tools"
+    echo "validators: NOT RUN: no pluginval and vst3-validator in $tools (they come with the team's shared tools)"
     exit 0
 fi
 
