@@ -1,7 +1,5 @@
 #include "AudioFileWriter.h"
 
-#include "JuceCompat.h"
-
 namespace
 {
 std::unique_ptr<juce::AudioFormat> makeJuceFormat (AudioFileIO::Type type)
@@ -45,7 +43,13 @@ juce::Result AudioFileWriter::open (AudioFileIO::Type type, double sampleRate, i
 
     // The writer takes the stream over when it is made; 32 bits are float samples.
     std::unique_ptr<juce::OutputStream> stream (std::move (file));
-    juceWriter = JuceCompat::createWriterFor (*makeJuceFormat (type), stream, sampleRate, numChannels, bitDepth, bitDepth == 32);
+    using SampleFormat = juce::AudioFormatWriterOptions::SampleFormat;
+    const auto options = juce::AudioFormatWriterOptions {}
+                             .withSampleRate (sampleRate)
+                             .withNumChannels (numChannels)
+                             .withBitsPerSample (bitDepth)
+                             .withSampleFormat (bitDepth == 32 ? SampleFormat::floatingPoint : SampleFormat::integral);
+    juceWriter = makeJuceFormat (type)->createWriterFor (stream, options);
 
     if (juceWriter == nullptr)
         return juce::Result::fail ("cannot write " + AudioFileIO::nameOf (type) + " at this sample rate and bit depth");

@@ -37,12 +37,12 @@ void drawLetters (juce::Graphics& g, const FizzKnob::TitleFrame& f, TopOf topOf,
 {
     const auto& ta = f.area;
     const auto centreX = static_cast<float> ((static_cast<int> (ta.getX()) + static_cast<int> (ta.getWidth()) / 2));
-    auto x = centreX - JuceCompat::stringWidth (f.font, word) / 2.0f;
+    auto x = centreX - juce::GlyphArrangement::getStringWidth (f.font, word) / 2.0f;
 
     for (int i = 0; i < word.length(); ++i)
     {
         const auto letter = word.substring (i, i + 1);
-        const auto width = JuceCompat::stringWidth (f.font, letter);
+        const auto width = juce::GlyphArrangement::getStringWidth (f.font, letter);
         g.setColour (colourOf (i, x, width));
         g.drawText (letter, juce::Rectangle<float> (x, topOf (i), width + 1.0f, ta.getHeight()),
                     juce::Justification::centred, false);

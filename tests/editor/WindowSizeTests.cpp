@@ -36,7 +36,7 @@ void expectSeparateAndInside (const std::vector<std::pair<const char*, juce::Rec
 void expectTextFits (juce::Label& label, const juce::String& text, const juce::String& where)
 {
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
-    EXPECT_LE (JuceCompat::stringWidth (label.getFont(), text), static_cast<float> (area.getWidth())) << text << " in " << where;
+    EXPECT_LE (juce::GlyphArrangement::getStringWidth (label.getFont(), text), static_cast<float> (area.getWidth())) << text << " in " << where;
     EXPECT_LE (label.getFont().getHeight(), static_cast<float> (area.getHeight()) + 2.0f) << text << " in " << where;
 }
 
@@ -93,7 +93,7 @@ TEST_F (WindowSize, NothingIsClippedOrOverlapsAtAnySize)
         auto& box = *child<juce::ComboBox> (selector);
         for (int i = 0; i < box.getNumItems(); ++i)
             expectTextFits (*child<juce::Label> (box), box.getItemText (i), where);
-        EXPECT_LE (JuceCompat::stringWidth (JuceCompat::makeFont (26.0f, true), "FIZZ"),
+        EXPECT_LE (juce::GlyphArrangement::getStringWidth (JuceCompat::makeFont (26.0f, true), "FIZZ"),
                    static_cast<float> (knob.getTitleArea().getWidth())) << where;
     }
 }
@@ -116,7 +116,7 @@ TEST_F (WindowSize, KnobFollowsTheSmallerRoomDimensionAndKeepsItsTeethInside)
         const auto d = ZuvoLookAndFeel::dialGeometry (dial.getLocalBounds(), 0.5f, 0.0f, 1.0f);
         EXPECT_LE (d.toothOuterRadius, static_cast<float> (dial.getWidth()) / 2.0f) << where;
         // The cap is wider than the read-out below it.
-        EXPECT_GT (2.0f * d.radius, JuceCompat::stringWidth (readout.getFont(), "100%")) << where;
+        EXPECT_GT (2.0f * d.radius, juce::GlyphArrangement::getStringWidth (readout.getFont(), "100%")) << where;
 
         // Title, dial and read-out sit together: no empty band between them.
         EXPECT_EQ (knob.getTitleArea().getBottom(), dial.getY()) << where;

@@ -1,6 +1,5 @@
 #include "HostedPlugin.h"
 
-#include "JuceCompat.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -31,7 +30,7 @@ juce::AudioPluginFormatManager& formatManager()
         const juce::File home (EFFERVO_HOST_TEST_HOME);
         home.createDirectory();
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        JuceCompat::addDefaultFormats (manager);
+        juce::addDefaultFormatsToManager (manager);
     }
     return manager;
 }

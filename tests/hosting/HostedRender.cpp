@@ -2,7 +2,6 @@
 
 #include "HostedPlugin.h"
 
-#include "JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -78,7 +77,11 @@ bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audi
     file.deleteFile();
     juce::WavAudioFormat format;
     std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
-    auto writer = JuceCompat::createWriterFor (format, stream, sampleRate, audio.getNumChannels(), 32, true);
+    auto writer = format.createWriterFor (stream, juce::AudioFormatWriterOptions {}
+                                                      .withSampleRate (sampleRate)
+                                                      .withNumChannels (audio.getNumChannels())
+                                                      .withBitsPerSample (32)
+                                                      .withSampleFormat (juce::AudioFormatWriterOptions::SampleFormat::floatingPoint));
     return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, start, length);
 }
 

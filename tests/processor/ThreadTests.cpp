@@ -99,10 +99,13 @@ TEST (Threads, ProcessingRunsBesideSavesLoadsParameterMovesAndTheEditor)
 
             if (rounds % 20 == 0)
             {
+                // As every plug-in wrapper does, the processor hears of the editor's deletion
+                // first; it keeps the editor as its active one until then and makes no other.
                 std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
                 EXPECT_NE (editor, nullptr);
                 ++editorsOpened;
                 pumpMessages (40);
+                processor.editorBeingDeleted (editor.get());
             }
             else
             {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -28,7 +27,12 @@ inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& bu
     file.deleteFile();
     juce::WavAudioFormat format;
     std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
-    auto writer = JuceCompat::createWriterFor (format, stream, sampleRate, buffer.getNumChannels(), bits, bits == 32);
+    using SampleFormat = juce::AudioFormatWriterOptions::SampleFormat;
+    auto writer = format.createWriterFor (stream, juce::AudioFormatWriterOptions {}
+                                                      .withSampleRate (sampleRate)
+                                                      .withNumChannels (buffer.getNumChannels())
+                                                      .withBitsPerSample (bits)
+                                                      .withSampleFormat (bits == 32 ? SampleFormat::floatingPoint : SampleFormat::integral));
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
