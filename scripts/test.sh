@@ -67,7 +67,7 @@ stage_fuzz() {
 
 stage_validators() {
     configure
-    build --target Effervo_VST3 Effervo_LV2
+    build --target Effervo_VST3 Effervo_LV2 Effervo_CLAP
     bash "$EFFERVO_ROOT/tests/hosting/validate.sh" "$EFFERVO_BUILD"
 }
 

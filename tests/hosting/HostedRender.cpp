@@ -1,10 +1,12 @@
 #include "HostedRender.h"
 
+#include "ClapPlugin.h"
 #include "HostedPlugin.h"
 
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <iostream>
 
 namespace HostedRender
@@ -14,6 +16,7 @@ namespace
 struct Request
 {
     HostedPlugin::Format format = HostedPlugin::Format::vst3;
+    bool clap = false;
     juce::File input, output;
     int blockSize = 0, primingBlocks = -1, tailSamples = -1;
     std::map<juce::String, float> parameters;
@@ -21,13 +24,14 @@ struct Request
 
 bool parse (const juce::StringArray& args, Request& request, juce::String& error)
 {
-    if (args.size() < 4 || (args[1] != "vst3" && args[1] != "lv2"))
+    if (args.size() < 4 || (args[1] != "vst3" && args[1] != "lv2" && args[1] != "clap"))
     {
-        error = "usage: --render vst3|lv2 INPUT OUTPUT --block-size N --priming-blocks N --tail-samples N [--id value]...";
+        error = "usage: --render vst3|lv2|clap INPUT OUTPUT --block-size N --priming-blocks N --tail-samples N [--id value]...";
         return false;
     }
 
     request.format = args[1] == "vst3" ? HostedPlugin::Format::vst3 : HostedPlugin::Format::lv2;
+    request.clap = args[1] == "clap";
     request.input = juce::File::getCurrentWorkingDirectory().getChildFile (args[2]);
     request.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[3]);
 
@@ -85,16 +89,22 @@ bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audi
     return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, start, length);
 }
 
-void processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& audio, int blockSize)
+// What a render needs of a hosted plug-in, whichever format carries it.
+struct Session
 {
-    juce::MidiBuffer midi;
+    std::function<void (juce::AudioBuffer<float>&)> processBlock;
+    std::function<void (int milliseconds)> pumpMessages;
+    std::function<int()> latency;
+    std::function<void()> afterPrimingBlock = [] {};
+};
 
+void processInBlocks (Session& session, juce::AudioBuffer<float>& audio, int blockSize)
+{
     for (int start = 0; start < audio.getNumSamples(); start += blockSize)
     {
         juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
                                         juce::jmin (blockSize, audio.getNumSamples() - start));
-        instance.processBlock (block, midi);
-        midi.clear();
+        session.processBlock (block);
     }
 }
 
@@ -128,29 +138,62 @@ int run (int argc, char** argv)
     if (! readWav (request.input, input, sampleRate))
         return fail ("cannot read " + request.input.getFullPathName());
 
-    auto instance = HostedPlugin::load (request.format, sampleRate, request.blockSize, input.getNumChannels(), error);
+    Session session;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<ClapPlugin> clap;
+    juce::MidiBuffer midi;
 
-    if (instance == nullptr)
-        return fail (error);
+    if (request.clap)
+    {
+        clap = ClapPlugin::load (juce::File (EFFERVO_CLAP_BUNDLE), error);
+        if (clap == nullptr || ! clap->activate (sampleRate, (uint32_t) request.blockSize))
+            return fail (clap == nullptr ? error : "the CLAP plug-in did not activate");
 
-    for (const auto& [id, value] : request.parameters)
-        if (! HostedPlugin::setPlainValue (*instance, id, value))
-            return fail ("cannot set " + id);
+        // The plug-in asks for a restart whenever its latency changes, the first preparation
+        // included, and a restart prepares it afresh: the host answers each one at once, so the
+        // priming that follows the last restart is what settles the sound.
+        clap->runMainThread (50);
+
+        // As automation: events that reach the plug-in with the first block.
+        for (const auto& [id, value] : request.parameters)
+            clap->setValue ((clap_id) id.hashCode(), value);
+
+        session = { [&] (auto& block) { clap->process (block.getArrayOfWritePointers(), block.getNumChannels(), (uint32_t) block.getNumSamples()); },
+                    [&] (int milliseconds) { clap->runMainThread (milliseconds); },
+                    [&] { return (int) clap->latency(); },
+                    [&] { clap->runMainThread (20); } };
+    }
+    else
+    {
+        instance = HostedPlugin::load (request.format, sampleRate, request.blockSize, input.getNumChannels(), error);
+        if (instance == nullptr)
+            return fail (error);
+
+        for (const auto& [id, value] : request.parameters)
+            if (! HostedPlugin::setPlainValue (*instance, id, value))
+                return fail ("cannot set " + id);
+
+        session = { [&] (auto& block) { instance->processBlock (block, midi); midi.clear(); },
+                    [] (int milliseconds) { HostedPlugin::pumpMessages (milliseconds); },
+                    [&] { return instance->getLatencySamples(); } };
+    }
 
     // Parameter changes reach the plug-in with the blocks. The plug-in reports a latency change
     // from its message thread; a VST3 host hears of it there, an LV2 host through the latency
-    // port of the next block, so the last priming block runs after the messages.
+    // port of the next block, a CLAP host by re-activating it, so the last priming block runs
+    // after the messages.
     juce::AudioBuffer<float> silence (input.getNumChannels(), request.blockSize);
     for (int block = 0; block < request.primingBlocks; ++block)
     {
         if (block == request.primingBlocks - 1)
-            HostedPlugin::pumpMessages (200);
+            session.pumpMessages (200);
         silence.clear();
-        processInBlocks (*instance, silence, request.blockSize);
+        processInBlocks (session, silence, request.blockSize);
+        session.afterPrimingBlock();
     }
-    HostedPlugin::pumpMessages (100);
+    session.pumpMessages (100);
 
-    const auto latency = instance->getLatencySamples();
+    const auto latency = session.latency();
     const auto tail = request.tailSamples;
     juce::AudioBuffer<float> audio (input.getNumChannels(), latency + input.getNumSamples() + tail);
     audio.clear();
@@ -158,13 +201,14 @@ int run (int argc, char** argv)
     for (int channel = 0; channel < input.getNumChannels(); ++channel)
         audio.copyFrom (channel, 0, input, channel, 0, input.getNumSamples());
 
-    processInBlocks (*instance, audio, request.blockSize);
-    instance->releaseResources();
+    processInBlocks (session, audio, request.blockSize);
+    if (instance != nullptr)
+        instance->releaseResources();
 
     if (! writeFloatWav (request.output, audio, latency, input.getNumSamples() + tail, sampleRate))
         return fail ("cannot write " + request.output.getFullPathName());
 
-    std::cout << HostedPlugin::formatName (request.format) << " latency " << latency << " samples\n";
+    std::cout << (request.clap ? juce::String ("CLAP") : HostedPlugin::formatName (request.format)) << " latency " << latency << " samples\n";
     return 0;
 }
 } // namespace HostedRender
