@@ -7,8 +7,13 @@ namespace
 {
 using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 
-constexpr int chorusLength = 9600;
-constexpr int vibratoLength = 38400;
+// The modulated delays, in seconds: each line holds its longest delay and no more.
+constexpr double chorusCentre = 0.003, chorusLongestDepth = 0.001;
+constexpr double vibratoSlowDepth = 0.003, vibratoFastDepth = 0.0005;
+constexpr double vibratoLongest = BasicFlavorProcessor<FastParts>::vibratoCentreSeconds + vibratoSlowDepth + vibratoFastDepth;
+
+// Room for `seconds` of delay and the sample after it that the interpolation reads.
+int lineLength (double seconds, double sampleRate) { return static_cast<int> (std::ceil (seconds * sampleRate)) + 2; }
 
 float dB (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
 
@@ -115,11 +120,11 @@ template <typename Parts>
 void BasicFlavorProcessor<Parts>::prepareDelays()
 {
     chorusPhase = 0.0f;
-    chorusBuffer.setSize (numChannels, chorusLength);
+    chorusBuffer.setSize (numChannels, lineLength (chorusCentre + chorusLongestDepth, sampleRate));
     chorusBuffer.clear();
     chorusWritePos = 0;
 
-    vibratoBuffer.setSize (numChannels, vibratoLength);
+    vibratoBuffer.setSize (numChannels, lineLength (vibratoLongest, sampleRate));
     vibratoBuffer.clear();
     vibratoWritePos = 0;
     vibratoPhaseSlow = 0.0f;
@@ -259,8 +264,8 @@ template <typename Parts>
 void BasicFlavorProcessor<Parts>::computeChorusDelays (size_t numSamples, float fizz)
 {
     const auto s = FlavorMath::smoothstep (fizz);
-    const auto centre = static_cast<float> (0.003 * sampleRate);
-    const auto depth = (0.5f + 0.5f * s) * static_cast<float> (0.001 * sampleRate);
+    const auto centre = static_cast<float> (chorusCentre * sampleRate);
+    const auto depth = (0.5f + 0.5f * s) * static_cast<float> (chorusLongestDepth * sampleRate);
     const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
 
     // Locals, not members, in the loop: the compiler cannot otherwise rule out that writing the
@@ -363,10 +368,9 @@ void BasicFlavorProcessor<Parts>::runVibrato (juce::dsp::AudioBlock<float>& bloc
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float fizz)
 {
-    const auto msToSamples = static_cast<float> (0.001 * sampleRate);
-    const auto centre = static_cast<float> (0.005 * sampleRate);
-    const auto slowDepth = 3.0f * fizz * fizz * msToSamples;
-    const auto fastDepth = 0.5f * fizz * fizz * msToSamples;
+    const auto centre = static_cast<float> (vibratoCentreSeconds * sampleRate);
+    const auto slowDepth = fizz * fizz * static_cast<float> (vibratoSlowDepth * sampleRate);
+    const auto fastDepth = fizz * fizz * static_cast<float> (vibratoFastDepth * sampleRate);
     const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
     const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
     const auto maxDelay = static_cast<float> (vibratoBuffer.getNumSamples() - 2);

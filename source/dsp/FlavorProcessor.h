@@ -40,6 +40,9 @@ public:
     // The fizz value the next block starts from (0..1).
     float getCurrentFizz() const noexcept { return smoothedFizz.getCurrentValue(); }
 
+    // Grape's vibrato swings around this delay.
+    static constexpr double vibratoCentreSeconds = 0.005;
+
     // While the fizz glides, the settings derived from it are renewed every `glideStep` samples,
     // so a jump of the knob is heard as a glide whatever the host's block size.
     static constexpr size_t glideStep = 32;
