@@ -43,9 +43,10 @@ public:
     // Grape's vibrato swings around this delay.
     static constexpr double vibratoCentreSeconds = 0.005;
 
-    // While the fizz glides, the settings derived from it are renewed every `glideStep` samples,
-    // so a jump of the knob is heard as a glide whatever the host's block size.
-    static constexpr size_t glideStep = 32;
+    // While the fizz glides, the settings derived from it are renewed every sample: renewed every
+    // 32, they buzzed at rate / 32 through the glide. A jump of the knob is heard as a glide
+    // whatever the host's block size.
+    static constexpr size_t glideStep = 1;
     void process (juce::dsp::AudioBlock<float>& block);
 
     void processCola (juce::dsp::AudioBlock<float>& block);

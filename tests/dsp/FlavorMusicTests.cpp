@@ -1,5 +1,5 @@
-// The flavours on music-like material, as a mixing engineer would try them.
-// fizz jumps on a held note, flavour switches and bypass against the dry signal, Grape's noise.
+// The flavours on music-like material, as a mixing engineer would try them: panned drum hits,
+// fizz jumps on a held note.
 #include "ChainHost.h"
 #include "dsp/SaturationEngine.h"
 #include "dsp/SvfCrossover.h"
@@ -131,4 +131,107 @@ TEST (LinkedDynamics, APannedSourceKeepsItsPlaceOnEveryHit)
         std::cout << describe (settings) << ": interchannel difference " << expected.front() << " dB after the saturation, "
                   << "heard within " << worst << " dB of it on every hit\n";
     }
+}
+
+namespace
+{
+// The loudest each frequency gets over a run: Blackman-Harris frames of 8192 samples (sidelobes
+// below -92 dB, main lobe +-4 bins), hop 2048, in dBFS of a sine.
+std::vector<double> loudestPerBin (const juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    constexpr int order = 13, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> window (size), frame (2 * size);
+    double windowSum = 0.0;
+    for (int i = 0; i < size; ++i)
+    {
+        const auto x = 2.0 * pi * i / size;
+        window[static_cast<size_t> (i)] = static_cast<float> (0.35875 - 0.48829 * std::cos (x) + 0.14128 * std::cos (2.0 * x) - 0.01168 * std::cos (3.0 * x));
+        windowSum += window[static_cast<size_t> (i)];
+    }
+
+    std::vector<double> loudest (size / 2, -300.0);
+    for (int at = start; at + size <= end; at += size / 4)
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            std::fill (frame.begin(), frame.end(), 0.0f);
+            for (int i = 0; i < size; ++i)
+                frame[static_cast<size_t> (i)] = window[static_cast<size_t> (i)] * buffer.getSample (ch, at + i);
+            fft.performFrequencyOnlyForwardTransform (frame.data());
+            for (int k = 0; k < size / 2; ++k)
+                loudest[static_cast<size_t> (k)] = juce::jmax (loudest[static_cast<size_t> (k)],
+                                                               toDb (2.0 * frame[static_cast<size_t> (k)] / windowSum + 1.0e-15));
+        }
+    return loudest;
+}
+
+// A held 150 Hz tone at -20 dBFS through one flavour stage, fizz 0 until `changeAt`, then to
+// fizz 1 either at once or along a 200 ms ramp that the host moves every block.
+juce::AudioBuffer<float> fizzChange (const Settings& s, bool jump, double rate, int blockSize)
+{
+    FlavorProcessor stage;
+    stage.prepare ({ rate, static_cast<juce::uint32> (blockSize), 2 });
+    stage.setFlavor (s.flavor);
+    stage.setCarbonated (s.carbonated);
+    stage.setHighQuality (s.hq);
+    stage.setRandomSeed (seed);
+    stage.setCurrentFizz (0.0f);
+
+    const auto length = static_cast<int> (1.2 * rate), changeAt = static_cast<int> (0.5 * rate);
+    const auto rampLength = 0.2 * rate;
+    auto buffer = sine (150.0, 0.1f, length, rate);
+    juce::dsp::AudioBlock<float> whole (buffer);
+    for (int start = 0; start < length; start += blockSize)
+    {
+        if (start >= changeAt)
+            stage.setFizzTarget (jump ? 1.0f : static_cast<float> (juce::jmin (1.0, (start - changeAt + blockSize) / rampLength)));
+        auto block = whole.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (blockSize, length - start)));
+        stage.process (block);
+    }
+    return buffer;
+}
+} // namespace
+
+// A jump of the knob glides, and the glide must not buzz: the settings follow the fizz so
+// smoothly that the jump puts nothing above -80 dBFS where a slow ramp (what a careful host's
+// automation does) puts nothing either. A settings step every N samples buzzes at rate / N and
+// its multiples, spread over the glide. Measured from 1 kHz up and 40 Hz clear of the tone's
+// harmonics: nearer, the 20 ms glide moves the harmonics (and Grape's vibrato swings them) faster
+// than the ramp does, which is the glide itself and no zipper.
+TEST (FizzGlide, AJumpAddsNoZipperToAHeldTone)
+{
+    const auto rate = 48000.0;
+    const auto floorDb = -80.0;
+    for (int flavor = 0; flavor < 5; ++flavor)
+        for (const bool carbonated : { true, false })
+        {
+            // Grape flat adds noise in the stage, random by design, which no two runs share.
+            if (flavor == 2 && ! carbonated)
+                continue;
+            const Settings settings { flavor, carbonated, true, 0.0f };
+            SCOPED_TRACE (describe (settings));
+            const auto from = static_cast<int> (0.4 * rate), to = static_cast<int> (1.2 * rate);
+            const auto jumped = loudestPerBin (fizzChange (settings, true, rate, 512), from, to);
+            const auto ramped = loudestPerBin (fizzChange (settings, false, rate, 512), from, to);
+
+            double worstExcess = -300.0, worstHz = 0.0, worstLevel = -300.0;
+            const auto binHz = rate / 8192.0;
+            for (size_t k = static_cast<size_t> (1000.0 / binHz); k < jumped.size(); ++k)
+            {
+                const auto hz = static_cast<double> (k) * binHz;
+                if (std::abs (hz - 150.0 * std::round (hz / 150.0)) < 40.0)
+                    continue;
+
+                const auto excess = jumped[k] - juce::jmax (ramped[k], floorDb);
+                if (excess > worstExcess)
+                {
+                    worstExcess = excess;
+                    worstHz = static_cast<double> (k) * binHz;
+                    worstLevel = jumped[k];
+                }
+            }
+            std::cout << describe (settings) << ": worst " << worstLevel << " dBFS at " << worstHz << " Hz, "
+                      << worstExcess << " dB over max(ramp, " << floorDb << " dBFS)\n";
+            EXPECT_LE (worstExcess, 0.0) << worstLevel << " dBFS at " << worstHz << " Hz";
+        }
 }
