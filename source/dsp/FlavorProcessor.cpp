@@ -168,7 +168,7 @@ void BasicFlavorProcessor<Parts>::runFlavor (juce::dsp::AudioBlock<float>& block
     {
         case 0: processCola (block);        if (! carbonated) applyFlatCola (block);      break;
         case 1: processCherry (block);      if (! carbonated) applyFlatCherry (block);    break;
-        case 2: processGrape (block);       if (! carbonated) applyFlatGrape (block);     break;
+        case 2: processGrape (block);       break;   // flat adds its noise in addNoise()
         case 3: processLemonLime (block);   if (! carbonated) applyFlatLemonLime (block); break;
         case 4: processOrangeCream (block); break;
         default: break;
@@ -390,31 +390,39 @@ void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float
     }
 }
 
-// Crackle and hiss are random by design; the generator runs on from block to block.
+// Crackle and hiss are random by design; the generator runs on from block to block. Their
+// rates are per second (those of one chance per sample at 48 kHz), so a crackle is as frequent
+// at any rate; the hiss's level is the same at any rate.
 template <typename Parts>
-void BasicFlavorProcessor<Parts>::applyFlatGrape (juce::dsp::AudioBlock<float>& block)
+void BasicFlavorProcessor<Parts>::addNoise (juce::dsp::AudioBlock<float>& block, float fromShare, float toShare) noexcept
 {
+    if (flavorIndex != 2 || carbonated)
+        return;
+
     const auto f = smoothedFizz.getCurrentValue();
     const auto g = f * f;
-    const auto probability = 0.001f + 0.009f * g;
+    const auto perSecond = static_cast<float> (48000.0 / sampleRate);
+    const auto probability = (0.001f + 0.009f * g) * perSecond;
     const auto amplitude = 0.01f + 0.04f * g;
     const auto hiss = 0.015f * g;
+    const auto n = block.getNumSamples();
+    const auto shareStep = n > 0 ? (toShare - fromShare) / static_cast<float> (n) : 0.0f;
 
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* samples = block.getChannelPointer (ch);
 
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        for (size_t i = 0; i < n; ++i)
             if (random.nextFloat() < probability)
-                samples[i] += (2.0f * random.nextFloat() - 1.0f) * amplitude;
+                samples[i] += (fromShare + shareStep * static_cast<float> (i + 1)) * (2.0f * random.nextFloat() - 1.0f) * amplitude;
     }
 
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* samples = block.getChannelPointer (ch);
 
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            samples[i] += hiss * (2.0f * random.nextFloat() - 1.0f);
+        for (size_t i = 0; i < n; ++i)
+            samples[i] += (fromShare + shareStep * static_cast<float> (i + 1)) * hiss * (2.0f * random.nextFloat() - 1.0f);
     }
 }
 

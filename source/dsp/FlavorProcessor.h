@@ -29,7 +29,7 @@ public:
     void setFizzTarget (float fizz01);   // 0..1, glides there over 20 ms
     void setCurrentFizz (float fizz01) { smoothedFizz.setCurrentAndTargetValue (fizz01); }
 
-    // Grape's crackle and hiss are seeded from the system; a fixed seed makes them repeatable.
+    // Grape flat's crackle and hiss are seeded from the system; a fixed seed makes them repeatable.
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
     void setCarbonated (bool isCarbonated) noexcept;
     void setHighQuality (bool shouldOversample) noexcept;
@@ -57,7 +57,12 @@ public:
 
     void applyFlatCola (juce::dsp::AudioBlock<float>& block);
     void applyFlatCherry (juce::dsp::AudioBlock<float>& block);
-    void applyFlatGrape (juce::dsp::AudioBlock<float>& block);
+
+    // Grape flat's crackle and hiss, added to the block (nothing for any other setting), at a
+    // level set by the fizz alone: the chain adds them after its level matching, so the music
+    // cannot turn them up or down. Scaled by a share that moves linearly across the block from
+    // `fromShare` to `toShare`, so they fade with their stage in a switch.
+    void addNoise (juce::dsp::AudioBlock<float>& block, float fromShare = 1.0f, float toShare = 1.0f) noexcept;
     void applyFlatLemonLime (juce::dsp::AudioBlock<float>& block);
 
 private:

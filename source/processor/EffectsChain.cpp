@@ -240,6 +240,7 @@ void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block)
         transition.warmUpLeft = warmUpSamples;
     }
 
+    const auto fadedBefore = fadedShare();
     runFlavorStages (block);
     heardAnything = heardAnything || n > 0;
 
@@ -250,6 +251,7 @@ void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block)
         follow (outputPower, processedPower, n);
 
     applyLevelMatching (block);
+    addFlavorNoise (block, fadedBefore);
 
     if (transition.running && transition.fadePosition >= fadeSamples)
         finishTransition();
@@ -331,6 +333,22 @@ void EffectsChain::finishTransition()
     activeIndex = 1 - activeIndex;
     activeSettings = incomingSettings;
     transition = {};
+}
+
+// How far the incoming stage has faded in: 0 before and during its warm-up, 1 at the end.
+float EffectsChain::fadedShare() const noexcept
+{
+    return transition.running ? juce::jmin (1.0f, static_cast<float> (transition.fadePosition) / static_cast<float> (fadeSamples)) : 0.0f;
+}
+
+// Grape flat's crackle and hiss come after the level matching, at the level the fizz sets, so
+// the music before them cannot turn them up or down; in a switch they fade with their stage.
+void EffectsChain::addFlavorNoise (juce::dsp::AudioBlock<float>& block, float fadedBefore) noexcept
+{
+    const auto fadedAfter = fadedShare();
+    activeStage().addNoise (block, 1.0f - fadedBefore, 1.0f - fadedAfter);
+    if (transition.running)
+        incomingStage().addNoise (block, fadedBefore, fadedAfter);
 }
 
 // Inputs are sanitised, so this is the last line of defence: a stage whose state has gone

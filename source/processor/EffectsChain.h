@@ -73,6 +73,8 @@ private:
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& block);
     void mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, bool bypassed);
     void applyLevelMatching (juce::dsp::AudioBlock<float>& block);
+    float fadedShare() const noexcept;
+    void addFlavorNoise (juce::dsp::AudioBlock<float>& block, float fadedBefore) noexcept;
     void follow (float& power, double meanSquare, size_t numSamples) const noexcept;
 
     FlavorProcessor& activeStage() noexcept { return stages[activeIndex]; }

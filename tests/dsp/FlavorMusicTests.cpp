@@ -1,5 +1,5 @@
 // The flavours on music-like material, as a mixing engineer would try them: panned drum hits,
-// fizz jumps on a held note.
+// fizz jumps on a held note, Grape flat's noise after music and at every rate.
 #include "ChainHost.h"
 #include "dsp/SaturationEngine.h"
 #include "dsp/SvfCrossover.h"
@@ -205,9 +205,6 @@ TEST (FizzGlide, AJumpAddsNoZipperToAHeldTone)
     for (int flavor = 0; flavor < 5; ++flavor)
         for (const bool carbonated : { true, false })
         {
-            // Grape flat adds noise in the stage, random by design, which no two runs share.
-            if (flavor == 2 && ! carbonated)
-                continue;
             const Settings settings { flavor, carbonated, true, 0.0f };
             SCOPED_TRACE (describe (settings));
             const auto from = static_cast<int> (0.4 * rate), to = static_cast<int> (1.2 * rate);
@@ -234,4 +231,72 @@ TEST (FizzGlide, AJumpAddsNoZipperToAHeldTone)
                       << worstExcess << " dB over max(ramp, " << floorDb << " dBFS)\n";
             EXPECT_LE (worstExcess, 0.0) << worstLevel << " dBFS at " << worstHz << " Hz";
         }
+}
+
+namespace
+{
+// Grape flat at full fizz, through the plug-in as a host runs it: `musicSeconds` of pink noise
+// at `musicRms`, then `silenceSeconds` of silence; returns the output.
+juce::AudioBuffer<float> grapeFlatAfterMusic (float musicRms, double musicSeconds, double silenceSeconds, double rate)
+{
+    const auto music = static_cast<int> (musicSeconds * rate), length = music + static_cast<int> (silenceSeconds * rate);
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+    if (music > 0)
+    {
+        const auto noise = pinkNoise (musicRms, music, static_cast<int> (seed), rate);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, noise, ch, 0, music);
+    }
+    Host host ({ 2, false, true, 100.0f }, rate, 512);
+    host.run (buffer);
+    return buffer;
+}
+} // namespace
+
+// The hiss is part of the sound the fizz asks for, not of the music: whatever played before, it
+// comes out at the same level. Measured over the last half second of silence after loud music,
+// after quiet music and from a cold start. Half a second of this noise pins its level to a few
+// hundredths of a dB, so 1 dB is the promise and not the noise's own spread.
+TEST (GrapeNoise, HissLevelDoesNotDependOnTheMusicBeforeIt)
+{
+    const auto rate = 48000.0;
+    const auto level = [&] (float musicRms, double musicSeconds)
+    {
+        const auto out = grapeFlatAfterMusic (musicRms, musicSeconds, 2.0, rate);
+        return toDb (rms (out, out.getNumSamples() - static_cast<int> (0.5 * rate), out.getNumSamples()));
+    };
+
+    const auto cold = level (0.0f, 0.0);
+    const auto afterLoud = level (0.3f, 3.0), afterQuiet = level (0.01f, 3.0);
+    std::cout << "Grape flat fizz 100, hiss and crackle: " << cold << " dBFS from a cold start, " << afterLoud
+              << " after loud music, " << afterQuiet << " after quiet music\n";
+    EXPECT_NEAR (afterLoud, cold, 1.0);
+    EXPECT_NEAR (afterQuiet, cold, 1.0);
+}
+
+// A crackle is an event in time: as many per second at 192 kHz as at 44.1 kHz. Counted as the
+// samples of silence that come out beyond the hiss's own peak (0.015 at full fizz), over 8 s and
+// both channels: about 4600 at 44.1 kHz, so the count's own spread is about 1.5 % and 10 % is
+// the promise.
+TEST (GrapeNoise, CracklesPerSecondDoNotDependOnTheSampleRate)
+{
+    const auto seconds = 8.0;
+    const auto perSecond = [&] (double rate)
+    {
+        const auto out = grapeFlatAfterMusic (0.0f, 0.0, seconds, rate);
+        int crackles = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = static_cast<int> (0.05 * rate); i < out.getNumSamples(); ++i)
+                crackles += std::abs (out.getSample (ch, i)) > 0.02f ? 1 : 0;
+        return crackles / (seconds - 0.05);
+    };
+
+    const auto reference = perSecond (44100.0);
+    for (const auto rate : { 48000.0, 96000.0, 192000.0 })
+    {
+        const auto counted = perSecond (rate);
+        std::cout << "crackles per second over 0.02: " << reference << " at 44100 Hz, " << counted << " at " << rate << " Hz\n";
+        EXPECT_NEAR (counted, reference, 0.1 * reference) << rate << " Hz";
+    }
 }
