@@ -139,8 +139,13 @@ template <typename Parts>
 void BasicFlavorProcessor<Parts>::setCarbonated (bool isCarbonated) noexcept { carbonated = isCarbonated; }
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::setHighQuality (bool shouldOversample) noexcept { saturation.setOversamplingEnabled (shouldOversample); }
+// Grape's vibrato swings around its centre delay, which a host compensates like any other.
 template <typename Parts>
-float BasicFlavorProcessor<Parts>::getLatencyInSamples() const noexcept { return saturation.getLatencyInSamples(); }
+float BasicFlavorProcessor<Parts>::getLatencyInSamples() const noexcept
+{
+    const auto vibrato = flavorIndex == 2 ? static_cast<float> (vibratoCentreSeconds * sampleRate) : 0.0f;
+    return saturation.getLatencyInSamples() + vibrato;
+}
 
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::process (juce::dsp::AudioBlock<float>& block)

@@ -35,6 +35,7 @@ public:
     void setHighQuality (bool shouldOversample) noexcept;
     bool isCarbonated() const noexcept { return carbonated; }
     bool isHighQuality() const noexcept { return saturation.isOversampling(); }
+    // The oversampler's delay, and with Grape selected the vibrato's centre delay.
     float getLatencyInSamples() const noexcept;
 
     // The fizz value the next block starts from (0..1).

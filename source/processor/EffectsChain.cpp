@@ -156,19 +156,29 @@ void EffectsChain::prepare (const juce::dsp::ProcessSpec& spec)
         bypassFade.resting = true;
     }
 
-    dryDelay.prepare (spec);
+    warmUpSamples = juce::jmax (2, juce::roundToInt (warmUpSeconds * sampleRate));
+    fadeSamples = juce::jmax (1, juce::roundToInt (fadeSeconds * sampleRate));
+
+    // The longest latency: the vibrato's centre and the oversampler's few samples.
+    const auto longest = static_cast<int> (std::ceil (FlavorProcessor::vibratoCentreSeconds * sampleRate)) + 64;
+    dryDelay.prepare (spec, longest, fadeSamples);
+    for (auto& delay : stageDelays)
+        delay.prepare (spec, longest, fadeSamples);
     const auto channels = static_cast<int> (spec.numChannels);
     const auto samples = static_cast<int> (juce::jmax<juce::uint32> (1, spec.maximumBlockSize));
     dryBuffer.setSize (channels, samples);
     incomingBuffer.setSize (channels, samples);
+}
 
-    warmUpSamples = juce::jmax (2, juce::roundToInt (warmUpSeconds * sampleRate));
-    fadeSamples = juce::jmax (1, juce::roundToInt (fadeSeconds * sampleRate));
+int EffectsChain::stageLatency (int index) const noexcept
+{
+    return static_cast<int> (std::ceil (stages[index].getLatencyInSamples()));
 }
 
 int EffectsChain::getLatencySamples() const noexcept
 {
-    return static_cast<int> (std::ceil (stages[activeIndex].getLatencyInSamples()));
+    const auto active = stageLatency (activeIndex);
+    return transition.running ? juce::jmax (active, stageLatency (1 - activeIndex)) : active;
 }
 
 void EffectsChain::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
@@ -266,6 +276,7 @@ void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block)
     if (! transition.running)
     {
         activeStage().process (block);
+        alignStage (activeIndex, block);
         return;
     }
 
@@ -273,7 +284,16 @@ void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block)
     incomingBlock.copyFrom (block);
     activeStage().process (block);
     incomingStage().process (incomingBlock);
+    alignStage (activeIndex, block);
+    alignStage (1 - activeIndex, incomingBlock);
     crossfadeStages (block, incomingBlock);
+}
+
+// A stage of less latency than the chain reports (Cola while Grape fades in or out) is delayed
+// to match, so the crossfade mixes signals in time; a change of that delay fades between the two.
+void EffectsChain::alignStage (int index, juce::dsp::AudioBlock<float>& block) noexcept
+{
+    stageDelays[index].process (block, block, getLatencySamples() - stageLatency (index));
 }
 
 // Unheard while warming up; its level over the second half of the warm-up against the active

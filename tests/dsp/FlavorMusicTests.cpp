@@ -1,5 +1,6 @@
 // The flavours on music-like material, as a mixing engineer would try them: panned drum hits,
-// fizz jumps on a held note, Grape flat's noise after music and at every rate.
+// fizz jumps on a held note, Grape flat's noise after music and at every rate, Grape against
+// the dry signal in a compensating host and in a switch.
 #include "ChainHost.h"
 #include "dsp/SaturationEngine.h"
 #include "dsp/SvfCrossover.h"
@@ -298,5 +299,126 @@ TEST (GrapeNoise, CracklesPerSecondDoNotDependOnTheSampleRate)
         const auto counted = perSecond (rate);
         std::cout << "crackles per second over 0.02: " << reference << " at 44100 Hz, " << counted << " at " << rate << " Hz\n";
         EXPECT_NEAR (counted, reference, 0.1 * reference) << rate << " Hz";
+    }
+}
+
+namespace
+{
+// out[n] against in[n - lag] over [start, end), both channels, for every lag in [minLag, maxLag].
+std::vector<double> crossCorrelation (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in,
+                                      int start, int end, int minLag, int maxLag)
+{
+    std::vector<double> result;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* o = out.getReadPointer (ch);
+            const auto* x = in.getReadPointer (ch);
+            for (int n = juce::jmax (start, lag); n < end; ++n)
+                sum += static_cast<double> (o[n]) * x[n - lag];
+        }
+        result.push_back (sum);
+    }
+    return result;
+}
+
+// The delay of `out` behind `in` (samples) as the centre of gravity of the squared cross-
+// correlation: a vibrato swings its delay both ways, and its centre is what a listener aligns.
+double centreDelay (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in, int start, int end, int range)
+{
+    const auto c = crossCorrelation (out, in, start, end, -range, range);
+    double weight = 0.0, moment = 0.0;
+    for (size_t k = 0; k < c.size(); ++k)
+    {
+        weight += c[k] * c[k];
+        moment += c[k] * c[k] * (static_cast<double> (k) - range);
+    }
+    return weight > 0.0 ? moment / weight : 0.0;
+}
+} // namespace
+
+// A host that compensates the reported latency hears Grape in time with the dry signal, with its
+// vibrato still and swinging, and toggling Bypass moves nothing. White noise (seeded), so the
+// correlation has one sharp peak per delay; five seconds hold two turns of the slow vibrato.
+TEST (GrapeInTime, ACompensatingHostHearsItAlignedProcessedAndBypassed)
+{
+    const auto rate = 48000.0;
+    const auto tolerance = 0.00025 * rate;                  // 0.25 ms
+    const auto range = static_cast<int> (0.006 * rate);     // wide enough to see the 5 ms centre
+    for (const bool carbonated : { true, false })
+        for (const bool hq : { true, false })
+            for (const float fizz : { 0.0f, 50.0f })
+            {
+                const Settings settings { 2, carbonated, hq, fizz };
+                SCOPED_TRACE (describe (settings));
+                const auto processedEnd = static_cast<int> (5.2 * rate), toggleAt = static_cast<int> (5.5 * rate) / 512 * 512;
+                const auto input = noise (0.2f, static_cast<int> (6.6 * rate), static_cast<int> (seed));
+                auto output = input;
+
+                Host host (settings, rate, 512);
+                const auto latency = host.processor.getLatencySamples();
+                host.run (output, 0, toggleAt);
+                host.set (ParameterIDs::Global::bypass, 1.0f);
+                host.run (output, toggleAt);
+
+                // What the host plays: the output moved back by the reported latency.
+                juce::AudioBuffer<float> heard (2, output.getNumSamples() - latency);
+                for (int ch = 0; ch < 2; ++ch)
+                    heard.copyFrom (ch, 0, output, ch, latency, heard.getNumSamples());
+
+                const auto processed = centreDelay (heard, input, static_cast<int> (0.2 * rate), processedEnd, range);
+                const auto bypassed = centreDelay (heard, input, static_cast<int> (6.0 * rate), heard.getNumSamples(), range);
+                std::cout << describe (settings) << ": latency " << latency << ", heard " << processed << " samples off processed, "
+                          << bypassed << " bypassed\n";
+                EXPECT_NEAR (processed, 0.0, tolerance);
+                EXPECT_NEAR (bypassed, processed, tolerance);
+            }
+}
+
+// A flavour change into Grape and back out crossfades two stages: both must be in time, or
+// the fade sounds the music twice, 5 ms apart. In each fade, the correlation of the output
+// with the input has one peak: anything more than 0.25 ms from it stays below a third of it
+// (two signals mixed out of time give two peaks of about the same height).
+TEST (GrapeInTime, ASwitchIntoAndOutOfGrapeFadesSignalsInTime)
+{
+    const auto rate = 48000.0;
+    for (const bool hq : { true, false })
+    {
+        // Fizz 0 holds the vibrato still, so Grape's delay is its centre and nothing else.
+        const Settings cola { 0, true, hq, 0.0f };
+        SCOPED_TRACE (describe (cola));
+        const auto input = noise (0.2f, static_cast<int> (1.5 * rate), static_cast<int> (seed));
+        auto output = input;
+        const int switches[] = { 512 * 40, 512 * 100 };
+
+        Host host (cola, rate, 512);
+        host.run (output, 0, switches[0]);
+        host.set (ParameterIDs::Flavor::type, 2.0f);
+        host.run (output, switches[0], switches[1]);
+        host.set (ParameterIDs::Flavor::type, 0.0f);
+        host.run (output, switches[1]);
+
+        for (const auto at : switches)
+        {
+            const auto fadeStart = at + static_cast<int> (EffectsChain::warmUpSeconds * rate);
+            const auto fadeEnd = fadeStart + static_cast<int> (EffectsChain::fadeSeconds * rate);
+            const auto c = crossCorrelation (output, input, fadeStart, fadeEnd, 0, static_cast<int> (0.008 * rate));
+            size_t peak = 0;
+            for (size_t k = 0; k < c.size(); ++k)
+                peak = std::abs (c[k]) > std::abs (c[peak]) ? k : peak;
+            double elsewhere = 0.0;
+            size_t where = 0;
+            for (size_t k = 0; k < c.size(); ++k)
+                if (std::abs (static_cast<double> (k) - static_cast<double> (peak)) > 0.00025 * rate && std::abs (c[k]) > elsewhere)
+                {
+                    elsewhere = std::abs (c[k]);
+                    where = k;
+                }
+            std::cout << describe (cola) << (at == switches[0] ? " into Grape" : " out of Grape") << ": peak at " << peak
+                      << " samples, the largest elsewhere (at " << where << ") " << toDb (elsewhere / std::abs (c[peak])) << " dB under it\n";
+            EXPECT_LT (elsewhere, std::abs (c[peak]) / 3.0) << (at == switches[0] ? "into Grape" : "out of Grape");
+        }
     }
 }
