@@ -38,6 +38,26 @@ void SampleDelay::process (const juce::dsp::AudioBlock<const float>& input, juce
 
     const auto channels = juce::jmin (input.getNumChannels(), static_cast<size_t> (line.getNumChannels()));
     const auto count = static_cast<int> (input.getNumSamples());
+
+    if (currentDelay == 0 && fadeLeft == 0)
+    {
+        // No delay: the line only keeps the history a later delay will read.
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            const auto* in = input.getChannelPointer (ch);
+            auto* ring = line.getWritePointer (static_cast<int> (ch));
+            const auto kept = juce::jmin (count, mask + 1);   // the newest samples the line can hold
+            const auto from = count - kept;
+            const auto w = (writeIndex + from) & mask;
+            const auto head = juce::jmin (kept, mask + 1 - w);
+            std::copy (in + from, in + from + head, ring + w);
+            std::copy (in + from + head, in + count, ring);
+            if (output.getChannelPointer (ch) != in)
+                std::copy (in, in + count, output.getChannelPointer (ch));
+        }
+        writeIndex = (writeIndex + count) & mask;
+        return;
+    }
     const auto step = 1.0f / static_cast<float> (fadeLength);
     auto left = fadeLeft;
 

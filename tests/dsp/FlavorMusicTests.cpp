@@ -316,7 +316,8 @@ std::vector<double> crossCorrelation (const juce::AudioBuffer<float>& out, const
         {
             const auto* o = out.getReadPointer (ch);
             const auto* x = in.getReadPointer (ch);
-            for (int n = juce::jmax (start, lag); n < end; ++n)
+            const auto last = juce::jmin (end, out.getNumSamples(), in.getNumSamples() + lag);
+            for (int n = juce::jmax (start, lag); n < last; ++n)
                 sum += static_cast<double> (o[n]) * x[n - lag];
         }
         result.push_back (sum);
