@@ -81,22 +81,24 @@ double threadCpuSeconds()
 }
 
 // A flavour change runs two flavour stages side by side until the crossfade ends (warm-up and
-// fade, 40 ms: four 512-sample blocks). Each iteration switches between the two slowest
-// settings, Lemon-Lime and Grape, flat with HQ, and times every block on its own: the worst
-// block of the switch against the mean of the steady blocks before it.
+// fade, 40 ms: four 512-sample blocks at 48 kHz). Each iteration switches between the two
+// slowest settings, Lemon-Lime and Grape, flat with HQ, and times every block on its own: the
+// worst block of the switch against the mean of the steady blocks before it. The argument is
+// the sample rate: the delay lines a switch readies grow with it.
 void switchCrossfadeBenchmark (benchmark::State& state)
 {
+    const auto rate = static_cast<double> (state.range (0));
     ZuvoFilterAudioProcessor processor;
     setParameter (processor, ParameterIDs::Flavor::type, 3.0f);
     setParameter (processor, ParameterIDs::Filter::carbonated, 0.0f);
     setParameter (processor, ParameterIDs::Global::qualityMode, 1.0f);
     setParameter (processor, ParameterIDs::Filter::fizzAmount, 70.0f);
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
 
     juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
     fillWithNoise (source);
     juce::MidiBuffer midi;
-    const auto switchBlocks = static_cast<int> (std::ceil ((EffectsChain::warmUpSeconds + EffectsChain::fadeSeconds) * sampleRate / blockSize)) + 1;
+    const auto switchBlocks = static_cast<int> (std::ceil ((EffectsChain::warmUpSeconds + EffectsChain::fadeSeconds) * rate / blockSize)) + 1;
     const auto timedBlock = [&]
     {
         buffer.makeCopyOf (source, true);
@@ -128,7 +130,58 @@ void switchCrossfadeBenchmark (benchmark::State& state)
     state.counters["steady_block_us"] = 1.0e6 * steady;
     state.counters["worst_switch_block_us"] = 1.0e6 * worst;
     state.counters["worst_over_steady"] = worst / juce::jmax (1.0e-12, steady);
-    state.SetLabel ("Lemon-Lime <-> Grape, flat, HQ");
+    state.SetLabel ("Lemon-Lime <-> Grape, flat, HQ, " + std::to_string (state.range (0)) + " Hz");
+}
+
+// A jump of the fizz knob: the flavour renews its settings every sample while the fizz glides
+// (20 ms). Each iteration jumps between 0 and 100 and times the blocks of the glide against the
+// steady blocks before it, for the flavour given (flat, HQ, 48 kHz).
+void fizzGlideBenchmark (benchmark::State& state)
+{
+    const auto flavor = static_cast<int> (state.range (0));
+    ZuvoFilterAudioProcessor processor;
+    setParameter (processor, ParameterIDs::Flavor::type, static_cast<float> (flavor));
+    setParameter (processor, ParameterIDs::Filter::carbonated, 0.0f);
+    setParameter (processor, ParameterIDs::Global::qualityMode, 1.0f);
+    setParameter (processor, ParameterIDs::Filter::fizzAmount, 0.0f);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (source);
+    juce::MidiBuffer midi;
+    const auto glideBlocks = static_cast<int> (std::ceil (0.02 * sampleRate / blockSize)) + 1;
+    const auto timedBlock = [&]
+    {
+        buffer.makeCopyOf (source, true);
+        const auto start = threadCpuSeconds();
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return threadCpuSeconds() - start;
+    };
+
+    double steadySum = 0.0, worstSum = 0.0;
+    int steadyCount = 0, jumps = 0;
+    bool high = false;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 4; ++i, ++steadyCount)
+            steadySum += timedBlock();
+
+        high = ! high;
+        setParameter (processor, ParameterIDs::Filter::fizzAmount, high ? 100.0f : 0.0f);
+        double worst = 0.0;
+        for (int i = 0; i < glideBlocks; ++i)
+            worst = juce::jmax (worst, timedBlock());
+        worstSum += worst;
+        ++jumps;
+    }
+
+    const auto steady = steadySum / juce::jmax (1, steadyCount), worst = worstSum / juce::jmax (1, jumps);
+    state.counters["steady_block_us"] = 1.0e6 * steady;
+    state.counters["worst_glide_block_us"] = 1.0e6 * worst;
+    state.counters["worst_over_steady"] = worst / juce::jmax (1.0e-12, steady);
+    state.SetLabel (std::string (flavorNames[flavor]) + " flat HQ, fizz 0 <-> 100");
 }
 
 void saturationBenchmark (benchmark::State& state)
@@ -276,5 +329,6 @@ BENCHMARK (svfBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (biquadBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (compressorBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (processBlockBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 }, { 1, 0 } });
-BENCHMARK (switchCrossfadeBenchmark);
+BENCHMARK (switchCrossfadeBenchmark)->Arg (48000)->Arg (192000);
+BENCHMARK (fizzGlideBenchmark)->DenseRange (0, 4);
 BENCHMARK (saturationBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 7 }, { 0, 1 } });

@@ -1,6 +1,5 @@
 #include "dsp/FastCompressor.h"
 
-#include "dsp/Float4.h"
 #include "dsp/GainMath.h"
 
 void FastCompressor::prepare (double newSampleRate, int maximumBlockSize)
@@ -9,15 +8,14 @@ void FastCompressor::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate;
     maxBlockSize = juce::jmax (1, maximumBlockSize);
-    envelopes.assign (static_cast<size_t> (maxChannels * maxBlockSize), 0.0f);
+    envelope.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     update();
     reset();
 }
 
 void FastCompressor::reset() noexcept
 {
-    for (auto& state : envelopeState)
-        state = 0.0f;
+    envelopeState = 0.0f;
 }
 
 void FastCompressor::setThreshold (float dB) noexcept { thresholddB = dB; update(); }
@@ -57,8 +55,8 @@ void FastCompressor::process (juce::dsp::AudioBlock<float>& block) noexcept
     process (channels, numChannels, static_cast<int> (block.getNumSamples()));
 }
 
-// Envelopes first (a recursion per channel, both channels in one loop), then the gains over
-// the whole slice, where nothing depends on the previous sample.
+// The envelope first (a recursion), then the gains over the whole slice, where nothing depends
+// on the previous sample, then one multiply per channel.
 void FastCompressor::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
     jassert (numChannels >= 0 && numChannels <= maxChannels && maxBlockSize > 0);
@@ -69,55 +67,58 @@ void FastCompressor::process (float* const* channels, int numChannels, int numSa
         const auto count = juce::jmin (maxBlockSize, numSamples - offset);
 
         if (numChannels == 1)
-            followEnvelopes<1> (channels, offset, count);
+            followEnvelope<1> (channels, offset, count);
         else if (numChannels == 2)
-            followEnvelopes<2> (channels, offset, count);
+            followEnvelope<2> (channels, offset, count);
+        else
+            continue;
+
+        computeGains (count);
+        const auto* gains = envelope.data();
 
         for (int ch = 0; ch < numChannels; ++ch)
-            applyGain (channels[ch] + offset, envelopes.data() + ch * maxBlockSize, count);
+        {
+            auto* samples = channels[ch] + offset;
+            for (int i = 0; i < count; ++i)
+                samples[i] *= gains[i];
+        }
     }
 }
 
-// Both channels' envelopes side by side in SIMD lanes. Both candidates are computed and one is
-// kept, so the recursion does not wait for the comparison (nor mispredict a branch on it); each
-// is the framework's arithmetic for its constant.
+// Both candidates are computed and one is kept, so the recursion does not wait for the
+// comparison (nor mispredict a branch on it); each is the framework's arithmetic for its constant.
 template <int Channels>
-void FastCompressor::followEnvelopes (float* const* channels, int offset, int numSamples) noexcept
+void FastCompressor::followEnvelope (float* const* channels, int offset, int numSamples) noexcept
 {
     const float* left = channels[0] + offset;
     const float* right = channels[Channels > 1 ? 1 : 0] + offset;
-    float* envLeft = envelopes.data();
-    float* envRight = envelopes.data() + maxBlockSize;
+    float* env = envelope.data();
 
-    auto y = Float4::make (envelopeState[0], envelopeState[1], 0.0f, 0.0f);
-    const auto attack = Float4::broadcast (attackConstant), release = Float4::broadcast (releaseConstant);
+    auto y = envelopeState;
+    const auto attack = attackConstant, release = releaseConstant;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto x = Float4::abs (Float4::make (left[i], Channels > 1 ? right[i] : 0.0f, 0.0f, 0.0f));
+        const auto x = Channels > 1 ? juce::jmax (std::abs (left[i]), std::abs (right[i])) : std::abs (left[i]);
         const auto difference = y - x;
-        y = Float4::selectIfGreater (x, y, x + attack * difference, x + release * difference);
-
-        alignas (16) float lanes[4];
-        y.store (lanes);
-        envLeft[i] = lanes[0];
-        if (Channels > 1)
-            envRight[i] = lanes[1];
+        const auto attacked = x + attack * difference, released = x + release * difference;
+        y = x > y ? attacked : released;
+        env[i] = y;
     }
 
     // The framework's compressor never flushes its envelope, so neither do we.
-    envelopeState[0] = y.get (0);
-    envelopeState[1] = Channels > 1 ? y.get (1) : envelopeState[1];
+    envelopeState = y;
 }
 
-void FastCompressor::applyGain (float* samples, const float* envelope, int numSamples) const noexcept
+void FastCompressor::computeGains (int numSamples) noexcept
 {
     const auto limit = threshold, scale = thresholdInverse, exponent = ratioInverse - 1.0f;
+    auto* values = envelope.data();
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto env = envelope[i];
+        const auto env = values[i];
         const auto gain = GainMath::exp2 (exponent * GainMath::log2 (env * scale));
-        samples[i] *= env < limit ? 1.0f : gain;
+        values[i] = env < limit ? 1.0f : gain;
     }
 }

@@ -4,11 +4,13 @@
 
 #include <vector>
 
-// The compressor of juce::dsp::Compressor<float>: a peak envelope with separate attack and
-// release (its BallisticsFilter), and above the threshold a gain of (env / threshold)^(1/ratio - 1).
-// The envelope is the framework's to the bit; the power is taken as 2^(k log2 x) with
-// polynomial log2 and exp2 over the whole block, which vectorises, instead of one powf per
-// sample. Output is within 1e-6 relative of the framework's (see the tests).
+// The compressor of juce::dsp::Compressor<float>, stereo-linked: a peak envelope with separate
+// attack and release (the framework's BallisticsFilter) on the louder of the two channels, and
+// above the threshold one gain of (env / threshold)^(1/ratio - 1) for both, so a hit never pulls
+// a panned source towards the centre. The envelope is the framework's arithmetic to the bit; the
+// power is taken as 2^(k log2 x) with polynomial log2 and exp2 over the whole block, which
+// vectorises, instead of one powf per sample. Output is within 1e-6 relative of the framework's
+// parts run the same way (see the tests).
 //
 // Threshold in dB (above -200), ratio >= 1, attack and release in ms. No latency. prepare() on
 // the preparing thread; setters and process() on the audio thread, allocation-free.
@@ -27,21 +29,21 @@ public:
     void setAttack (float ms) noexcept;
     void setRelease (float ms) noexcept;
 
-    // Compresses numSamples samples of 1 or 2 channels in place; each channel has its own
-    // envelope, as in the framework.
+    // Compresses numSamples samples of 1 or 2 channels in place, one envelope and one gain
+    // for both.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
     void update() noexcept;
     float smoothingConstant (float timeMs) const noexcept;
-    template <int Channels> void followEnvelopes (float* const* channels, int offset, int numSamples) noexcept;
-    void applyGain (float* samples, const float* envelope, int numSamples) const noexcept;
+    template <int Channels> void followEnvelope (float* const* channels, int offset, int numSamples) noexcept;
+    void computeGains (int numSamples) noexcept;
 
     float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f;
     float attackConstant = 0.0f, releaseConstant = 0.0f;
-    float envelopeState[maxChannels] {};
-    std::vector<float> envelopes;  // maxChannels x maxBlockSize
+    float envelopeState = 0.0f;
+    std::vector<float> envelope;  // maxBlockSize: the envelope, then the gains
     int maxBlockSize = 0;
 
     double sampleRate = 44100.0;

@@ -7,8 +7,13 @@ namespace
 {
 using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 
-constexpr int chorusLength = 9600;
-constexpr int vibratoLength = 38400;
+// The modulated delays, in seconds: each line holds its longest delay and no more.
+constexpr double chorusCentre = 0.003, chorusLongestDepth = 0.001;
+constexpr double vibratoSlowDepth = 0.003, vibratoFastDepth = 0.0005;
+constexpr double vibratoLongest = BasicFlavorProcessor<FastParts>::vibratoCentreSeconds + vibratoSlowDepth + vibratoFastDepth;
+
+// Room for `seconds` of delay and the sample after it that the interpolation reads.
+int lineLength (double seconds, double sampleRate) { return static_cast<int> (std::ceil (seconds * sampleRate)) + 2; }
 
 float dB (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
 
@@ -115,11 +120,11 @@ template <typename Parts>
 void BasicFlavorProcessor<Parts>::prepareDelays()
 {
     chorusPhase = 0.0f;
-    chorusBuffer.setSize (numChannels, chorusLength);
+    chorusBuffer.setSize (numChannels, lineLength (chorusCentre + chorusLongestDepth, sampleRate));
     chorusBuffer.clear();
     chorusWritePos = 0;
 
-    vibratoBuffer.setSize (numChannels, vibratoLength);
+    vibratoBuffer.setSize (numChannels, lineLength (vibratoLongest, sampleRate));
     vibratoBuffer.clear();
     vibratoWritePos = 0;
     vibratoPhaseSlow = 0.0f;
@@ -134,8 +139,13 @@ template <typename Parts>
 void BasicFlavorProcessor<Parts>::setCarbonated (bool isCarbonated) noexcept { carbonated = isCarbonated; }
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::setHighQuality (bool shouldOversample) noexcept { saturation.setOversamplingEnabled (shouldOversample); }
+// Grape's vibrato swings around its centre delay, which a host compensates like any other.
 template <typename Parts>
-float BasicFlavorProcessor<Parts>::getLatencyInSamples() const noexcept { return saturation.getLatencyInSamples(); }
+float BasicFlavorProcessor<Parts>::getLatencyInSamples() const noexcept
+{
+    const auto vibrato = flavorIndex == 2 ? static_cast<float> (vibratoCentreSeconds * sampleRate) : 0.0f;
+    return saturation.getLatencyInSamples() + vibrato;
+}
 
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::process (juce::dsp::AudioBlock<float>& block)
@@ -163,7 +173,7 @@ void BasicFlavorProcessor<Parts>::runFlavor (juce::dsp::AudioBlock<float>& block
     {
         case 0: processCola (block);        if (! carbonated) applyFlatCola (block);      break;
         case 1: processCherry (block);      if (! carbonated) applyFlatCherry (block);    break;
-        case 2: processGrape (block);       if (! carbonated) applyFlatGrape (block);     break;
+        case 2: processGrape (block);       break;   // flat adds its noise in addNoise()
         case 3: processLemonLime (block);   if (! carbonated) applyFlatLemonLime (block); break;
         case 4: processOrangeCream (block); break;
         default: break;
@@ -259,8 +269,8 @@ template <typename Parts>
 void BasicFlavorProcessor<Parts>::computeChorusDelays (size_t numSamples, float fizz)
 {
     const auto s = FlavorMath::smoothstep (fizz);
-    const auto centre = static_cast<float> (0.003 * sampleRate);
-    const auto depth = (0.5f + 0.5f * s) * static_cast<float> (0.001 * sampleRate);
+    const auto centre = static_cast<float> (chorusCentre * sampleRate);
+    const auto depth = (0.5f + 0.5f * s) * static_cast<float> (chorusLongestDepth * sampleRate);
     const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
 
     // Locals, not members, in the loop: the compiler cannot otherwise rule out that writing the
@@ -363,10 +373,9 @@ void BasicFlavorProcessor<Parts>::runVibrato (juce::dsp::AudioBlock<float>& bloc
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float fizz)
 {
-    const auto msToSamples = static_cast<float> (0.001 * sampleRate);
-    const auto centre = static_cast<float> (0.005 * sampleRate);
-    const auto slowDepth = 3.0f * fizz * fizz * msToSamples;
-    const auto fastDepth = 0.5f * fizz * fizz * msToSamples;
+    const auto centre = static_cast<float> (vibratoCentreSeconds * sampleRate);
+    const auto slowDepth = fizz * fizz * static_cast<float> (vibratoSlowDepth * sampleRate);
+    const auto fastDepth = fizz * fizz * static_cast<float> (vibratoFastDepth * sampleRate);
     const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
     const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
     const auto maxDelay = static_cast<float> (vibratoBuffer.getNumSamples() - 2);
@@ -386,31 +395,39 @@ void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float
     }
 }
 
-// Crackle and hiss are random by design; the generator runs on from block to block.
+// Crackle and hiss are random by design; the generator runs on from block to block. Their
+// rates are per second (those of one chance per sample at 48 kHz), so a crackle is as frequent
+// at any rate; the hiss's level is the same at any rate.
 template <typename Parts>
-void BasicFlavorProcessor<Parts>::applyFlatGrape (juce::dsp::AudioBlock<float>& block)
+void BasicFlavorProcessor<Parts>::addNoise (juce::dsp::AudioBlock<float>& block, float fromShare, float toShare) noexcept
 {
+    if (flavorIndex != 2 || carbonated)
+        return;
+
     const auto f = smoothedFizz.getCurrentValue();
     const auto g = f * f;
-    const auto probability = 0.001f + 0.009f * g;
+    const auto perSecond = static_cast<float> (48000.0 / sampleRate);
+    const auto probability = (0.001f + 0.009f * g) * perSecond;
     const auto amplitude = 0.01f + 0.04f * g;
     const auto hiss = 0.015f * g;
+    const auto n = block.getNumSamples();
+    const auto shareStep = n > 0 ? (toShare - fromShare) / static_cast<float> (n) : 0.0f;
 
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* samples = block.getChannelPointer (ch);
 
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        for (size_t i = 0; i < n; ++i)
             if (random.nextFloat() < probability)
-                samples[i] += (2.0f * random.nextFloat() - 1.0f) * amplitude;
+                samples[i] += (fromShare + shareStep * static_cast<float> (i + 1)) * (2.0f * random.nextFloat() - 1.0f) * amplitude;
     }
 
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* samples = block.getChannelPointer (ch);
 
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            samples[i] += hiss * (2.0f * random.nextFloat() - 1.0f);
+        for (size_t i = 0; i < n; ++i)
+            samples[i] += (fromShare + shareStep * static_cast<float> (i + 1)) * hiss * (2.0f * random.nextFloat() - 1.0f);
     }
 }
 

@@ -29,20 +29,25 @@ public:
     void setFizzTarget (float fizz01);   // 0..1, glides there over 20 ms
     void setCurrentFizz (float fizz01) { smoothedFizz.setCurrentAndTargetValue (fizz01); }
 
-    // Grape's crackle and hiss are seeded from the system; a fixed seed makes them repeatable.
+    // Grape flat's crackle and hiss are seeded from the system; a fixed seed makes them repeatable.
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
     void setCarbonated (bool isCarbonated) noexcept;
     void setHighQuality (bool shouldOversample) noexcept;
     bool isCarbonated() const noexcept { return carbonated; }
     bool isHighQuality() const noexcept { return saturation.isOversampling(); }
+    // The oversampler's delay, and with Grape selected the vibrato's centre delay.
     float getLatencyInSamples() const noexcept;
 
     // The fizz value the next block starts from (0..1).
     float getCurrentFizz() const noexcept { return smoothedFizz.getCurrentValue(); }
 
-    // While the fizz glides, the settings derived from it are renewed every `glideStep` samples,
-    // so a jump of the knob is heard as a glide whatever the host's block size.
-    static constexpr size_t glideStep = 32;
+    // Grape's vibrato swings around this delay.
+    static constexpr double vibratoCentreSeconds = 0.005;
+
+    // While the fizz glides, the settings derived from it are renewed every sample: renewed every
+    // 32, they buzzed at rate / 32 through the glide. A jump of the knob is heard as a glide
+    // whatever the host's block size.
+    static constexpr size_t glideStep = 1;
     void process (juce::dsp::AudioBlock<float>& block);
 
     void processCola (juce::dsp::AudioBlock<float>& block);
@@ -53,7 +58,12 @@ public:
 
     void applyFlatCola (juce::dsp::AudioBlock<float>& block);
     void applyFlatCherry (juce::dsp::AudioBlock<float>& block);
-    void applyFlatGrape (juce::dsp::AudioBlock<float>& block);
+
+    // Grape flat's crackle and hiss, added to the block (nothing for any other setting), at a
+    // level set by the fizz alone: the chain adds them after its level matching, so the music
+    // cannot turn them up or down. Scaled by a share that moves linearly across the block from
+    // `fromShare` to `toShare`, so they fade with their stage in a switch.
+    void addNoise (juce::dsp::AudioBlock<float>& block, float fromShare = 1.0f, float toShare = 1.0f) noexcept;
     void applyFlatLemonLime (juce::dsp::AudioBlock<float>& block);
 
 private:

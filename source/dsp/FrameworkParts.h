@@ -151,18 +151,52 @@ struct FrameworkParts
         Biquad sections[N];
     };
 
+    // juce::dsp::Compressor's arithmetic, linked: its ballistics filter on the louder channel
+    // and its gain, as std::pow, applied to both.
     class Compressor
     {
     public:
-        void prepare (double sampleRate, int maxBlockSize) { compressor.prepare ({ sampleRate, static_cast<juce::uint32> (maxBlockSize), 2 }); }
-        void reset() noexcept { compressor.reset(); }
-        void setThreshold (float dB) noexcept { compressor.setThreshold (dB); }
-        void setRatio (float ratio) noexcept { compressor.setRatio (ratio); }
-        void setAttack (float ms) noexcept { compressor.setAttack (ms); }
-        void setRelease (float ms) noexcept { compressor.setRelease (ms); }
-        void process (juce::dsp::AudioBlock<float>& block) noexcept { compressor.process (juce::dsp::ProcessContextReplacing<float> (block)); }
+        void prepare (double sampleRate, int maxBlockSize)
+        {
+            envelope.prepare ({ sampleRate, static_cast<juce::uint32> (maxBlockSize), 1 });
+            envelope.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
+            update();
+        }
+        void reset() noexcept { envelope.reset(); }
+        void setThreshold (float dB) noexcept { thresholddB = dB; update(); }
+        void setRatio (float newRatio) noexcept { ratio = newRatio; update(); }
+        void setAttack (float ms) noexcept { attack = ms; update(); }
+        void setRelease (float ms) noexcept { release = ms; update(); }
+
+        void process (juce::dsp::AudioBlock<float>& block) noexcept
+        {
+            const auto channels = juce::jmin<size_t> (block.getNumChannels(), 2);
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+            {
+                auto peak = 0.0f;
+                for (size_t ch = 0; ch < channels; ++ch)
+                    peak = juce::jmax (peak, std::abs (block.getSample (static_cast<int> (ch), static_cast<int> (i))));
+
+                const auto env = envelope.processSample (0, peak);
+                const auto gain = env < threshold ? 1.0f : std::pow (env * thresholdInverse, ratioInverse - 1.0f);
+
+                for (size_t ch = 0; ch < channels; ++ch)
+                    block.getChannelPointer (ch)[i] *= gain;
+            }
+        }
 
     private:
-        juce::dsp::Compressor<float> compressor;
+        void update() noexcept
+        {
+            threshold = juce::Decibels::decibelsToGain (thresholddB, -200.0f);
+            thresholdInverse = 1.0f / threshold;
+            ratioInverse = 1.0f / ratio;
+            envelope.setAttackTime (attack);
+            envelope.setReleaseTime (release);
+        }
+
+        juce::dsp::BallisticsFilter<float> envelope;
+        float thresholddB = 0.0f, ratio = 1.0f, attack = 1.0f, release = 100.0f;
+        float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f;
     };
 };

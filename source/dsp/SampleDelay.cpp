@@ -1,8 +1,11 @@
 #include "dsp/SampleDelay.h"
 
-void SampleDelay::prepare (const juce::dsp::ProcessSpec& spec)
+void SampleDelay::prepare (const juce::dsp::ProcessSpec& spec, int maxDelay, int fadeSamples)
 {
+    const auto length = static_cast<int> (juce::nextPowerOfTwo (juce::jmax (1, maxDelay) + 1));
     line.setSize (static_cast<int> (spec.numChannels), length);
+    mask = length - 1;
+    fadeLength = juce::jmax (1, fadeSamples);
     reset();
 }
 
@@ -10,14 +13,53 @@ void SampleDelay::reset() noexcept
 {
     line.clear();
     writeIndex = 0;
+    currentDelay = previousDelay = 0;
+    fadeLeft = 0;
+    started = false;
 }
 
 void SampleDelay::process (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output,
                            int delay) noexcept
 {
-    const auto d = juce::jlimit (0, maxDelay, delay);
+    const auto d = juce::jlimit (0, mask, delay);
+    if (! started)
+    {
+        // The first delay asked for after a reset is taken as it is: there is nothing to fade from.
+        currentDelay = previousDelay = d;
+        started = true;
+    }
+    else if (d != currentDelay)
+    {
+        // A change during a fade starts a new one from where the sound is now heard most.
+        previousDelay = fadeLeft > fadeLength / 2 ? previousDelay : currentDelay;
+        currentDelay = d;
+        fadeLeft = fadeLength;
+    }
+
     const auto channels = juce::jmin (input.getNumChannels(), static_cast<size_t> (line.getNumChannels()));
-    const auto count = input.getNumSamples();
+    const auto count = static_cast<int> (input.getNumSamples());
+
+    if (currentDelay == 0 && fadeLeft == 0)
+    {
+        // No delay: the line only keeps the history a later delay will read.
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            const auto* in = input.getChannelPointer (ch);
+            auto* ring = line.getWritePointer (static_cast<int> (ch));
+            const auto kept = juce::jmin (count, mask + 1);   // the newest samples the line can hold
+            const auto from = count - kept;
+            const auto w = (writeIndex + from) & mask;
+            const auto head = juce::jmin (kept, mask + 1 - w);
+            std::copy (in + from, in + from + head, ring + w);
+            std::copy (in + from + head, in + count, ring);
+            if (output.getChannelPointer (ch) != in)
+                std::copy (in, in + count, output.getChannelPointer (ch));
+        }
+        writeIndex = (writeIndex + count) & mask;
+        return;
+    }
+    const auto step = 1.0f / static_cast<float> (fadeLength);
+    auto left = fadeLeft;
 
     for (size_t ch = 0; ch < channels; ++ch)
     {
@@ -25,14 +67,25 @@ void SampleDelay::process (const juce::dsp::AudioBlock<const float>& input, juce
         auto* out = output.getChannelPointer (ch);
         auto* ring = line.getWritePointer (static_cast<int> (ch));
         auto w = writeIndex;
+        left = fadeLeft;
 
-        for (size_t i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i)
         {
             ring[w] = in[i];
-            out[i] = ring[(w - d) & (length - 1)];
-            w = (w + 1) & (length - 1);
+            const auto now = ring[(w - currentDelay) & mask];
+            if (left > 0)
+            {
+                const auto oldShare = static_cast<float> (--left) * step;
+                out[i] = now + oldShare * (ring[(w - previousDelay) & mask] - now);
+            }
+            else
+            {
+                out[i] = now;
+            }
+            w = (w + 1) & mask;
         }
     }
 
-    writeIndex = (writeIndex + static_cast<int> (count)) & (length - 1);
+    fadeLeft = channels > 0 ? left : juce::jmax (0, fadeLeft - count);
+    writeIndex = (writeIndex + count) & mask;
 }

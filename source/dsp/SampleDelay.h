@@ -2,22 +2,28 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-// Delays every channel by a whole number of samples (0 to maxDelay), for the dry path that must
-// stay in time with the processed one. Audio thread only, after prepare().
+// Delays every channel by a whole number of samples, for a path that must stay in time with
+// another one. A change of delay fades from the old tap to the new one, so the jump in time
+// does not click. Audio thread only, after prepare().
 class SampleDelay
 {
 public:
-    static constexpr int maxDelay = 63;
-
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    // Room for delays of 0 to maxDelay samples; a change of delay fades over fadeSamples.
+    void prepare (const juce::dsp::ProcessSpec& spec, int maxDelay, int fadeSamples);
     void reset() noexcept;
 
-    // Writes `input` into the line and `output` (same size) with the input `delay` samples late.
+    int getMaximumDelay() const noexcept { return mask; }
+
+    // Writes `input` into the line and `output` (same size, or the same block) with the input
+    // `delay` samples late.
     void process (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output,
                   int delay) noexcept;
 
 private:
-    static constexpr int length = maxDelay + 1;   // a power of two, so the index wraps by a mask
-    juce::AudioBuffer<float> line;
+    juce::AudioBuffer<float> line;   // a power of two long, so the index wraps by a mask
+    int mask = 0;
     int writeIndex = 0;
+    int currentDelay = 0, previousDelay = 0;
+    int fadeLength = 1, fadeLeft = 0;
+    bool started = false;
 };

@@ -156,19 +156,29 @@ void EffectsChain::prepare (const juce::dsp::ProcessSpec& spec)
         bypassFade.resting = true;
     }
 
-    dryDelay.prepare (spec);
+    warmUpSamples = juce::jmax (2, juce::roundToInt (warmUpSeconds * sampleRate));
+    fadeSamples = juce::jmax (1, juce::roundToInt (fadeSeconds * sampleRate));
+
+    // The longest latency: the vibrato's centre and the oversampler's few samples.
+    const auto longest = static_cast<int> (std::ceil (FlavorProcessor::vibratoCentreSeconds * sampleRate)) + 64;
+    dryDelay.prepare (spec, longest, fadeSamples);
+    for (auto& delay : stageDelays)
+        delay.prepare (spec, longest, fadeSamples);
     const auto channels = static_cast<int> (spec.numChannels);
     const auto samples = static_cast<int> (juce::jmax<juce::uint32> (1, spec.maximumBlockSize));
     dryBuffer.setSize (channels, samples);
     incomingBuffer.setSize (channels, samples);
+}
 
-    warmUpSamples = juce::jmax (2, juce::roundToInt (warmUpSeconds * sampleRate));
-    fadeSamples = juce::jmax (1, juce::roundToInt (fadeSeconds * sampleRate));
+int EffectsChain::stageLatency (int index) const noexcept
+{
+    return static_cast<int> (std::ceil (stages[index].getLatencyInSamples()));
 }
 
 int EffectsChain::getLatencySamples() const noexcept
 {
-    return static_cast<int> (std::ceil (stages[activeIndex].getLatencyInSamples()));
+    const auto active = stageLatency (activeIndex);
+    return transition.running ? juce::jmax (active, stageLatency (1 - activeIndex)) : active;
 }
 
 void EffectsChain::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
@@ -240,6 +250,7 @@ void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block)
         transition.warmUpLeft = warmUpSamples;
     }
 
+    const auto fadedBefore = fadedShare();
     runFlavorStages (block);
     heardAnything = heardAnything || n > 0;
 
@@ -250,6 +261,7 @@ void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block)
         follow (outputPower, processedPower, n);
 
     applyLevelMatching (block);
+    addFlavorNoise (block, fadedBefore);
 
     if (transition.running && transition.fadePosition >= fadeSamples)
         finishTransition();
@@ -264,6 +276,7 @@ void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block)
     if (! transition.running)
     {
         activeStage().process (block);
+        alignStage (activeIndex, block);
         return;
     }
 
@@ -271,7 +284,16 @@ void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block)
     incomingBlock.copyFrom (block);
     activeStage().process (block);
     incomingStage().process (incomingBlock);
+    alignStage (activeIndex, block);
+    alignStage (1 - activeIndex, incomingBlock);
     crossfadeStages (block, incomingBlock);
+}
+
+// A stage of less latency than the chain reports (Cola while Grape fades in or out) is delayed
+// to match, so the crossfade mixes signals in time; a change of that delay fades between the two.
+void EffectsChain::alignStage (int index, juce::dsp::AudioBlock<float>& block) noexcept
+{
+    stageDelays[index].process (block, block, getLatencySamples() - stageLatency (index));
 }
 
 // Unheard while warming up; its level over the second half of the warm-up against the active
@@ -331,6 +353,22 @@ void EffectsChain::finishTransition()
     activeIndex = 1 - activeIndex;
     activeSettings = incomingSettings;
     transition = {};
+}
+
+// How far the incoming stage has faded in: 0 before and during its warm-up, 1 at the end.
+float EffectsChain::fadedShare() const noexcept
+{
+    return transition.running ? juce::jmin (1.0f, static_cast<float> (transition.fadePosition) / static_cast<float> (fadeSamples)) : 0.0f;
+}
+
+// Grape flat's crackle and hiss come after the level matching, at the level the fizz sets, so
+// the music before them cannot turn them up or down; in a switch they fade with their stage.
+void EffectsChain::addFlavorNoise (juce::dsp::AudioBlock<float>& block, float fadedBefore) noexcept
+{
+    const auto fadedAfter = fadedShare();
+    activeStage().addNoise (block, 1.0f - fadedBefore, 1.0f - fadedAfter);
+    if (transition.running)
+        incomingStage().addNoise (block, fadedBefore, fadedAfter);
 }
 
 // Inputs are sanitised, so this is the last line of defence: a stage whose state has gone

@@ -27,7 +27,8 @@ public:
     // own bypass, which acts like the "bypass" parameter without touching it.
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed = false);
 
-    // Whole samples of delay that HQ mode adds (0 with it off), bypassed or not.
+    // Whole samples of delay that HQ mode and Grape's vibrato add, bypassed or not; during a
+    // switch, the larger of the two stages'.
     int getLatencySamples() const noexcept;
 
     static constexpr double warmUpSeconds = 0.02;
@@ -68,11 +69,15 @@ private:
     void processSlice (juce::dsp::AudioBlock<float>& block, bool bypassed);
     void processWet (juce::dsp::AudioBlock<float>& block);
     void runFlavorStages (juce::dsp::AudioBlock<float>& block);
+    int stageLatency (int index) const noexcept;
+    void alignStage (int index, juce::dsp::AudioBlock<float>& block) noexcept;
     void crossfadeStages (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock);
     void finishTransition();
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& block);
     void mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, bool bypassed);
     void applyLevelMatching (juce::dsp::AudioBlock<float>& block);
+    float fadedShare() const noexcept;
+    void addFlavorNoise (juce::dsp::AudioBlock<float>& block, float fadedBefore) noexcept;
     void follow (float& power, double meanSquare, size_t numSamples) const noexcept;
 
     FlavorProcessor& activeStage() noexcept { return stages[activeIndex]; }
@@ -96,7 +101,7 @@ private:
     bool heardAnything = false;   // any samples processed since preparation
     Transition transition;
     BypassFade bypassFade;
-    SampleDelay dryDelay;
+    SampleDelay dryDelay, stageDelays[2];
     juce::AudioBuffer<float> dryBuffer, incomingBuffer;
     double sampleRate = 44100.0;
     int warmUpSamples = 441, fadeSamples = 882;

@@ -29,8 +29,9 @@ TEST (EffectsChain, BypassDelaysTheInputByTheReportedLatencyWhicheverBypassIsUse
             if (! hostBypass)
                 host.set (ParameterIDs::Global::bypass, 1.0f);
             host.processor.prepareToPlay (48000.0, 512);
+            // Grape: its vibrato's 5 ms centre delay is latency too.
             const auto latency = host.processor.getLatencySamples();
-            EXPECT_EQ (latency, hq ? expectedHqLatency() : 0);
+            EXPECT_EQ (latency, (hq ? expectedHqLatency() : 0) + 240);
 
             auto buffer = noise (0.9f, 4096, 7);
             const auto input = buffer;

@@ -1,4 +1,5 @@
 #include "dsp/FastCompressor.h"
+#include "dsp/FrameworkParts.h"
 #include "dsp/GainMath.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,8 @@ float testSignal (bool sine, int channel, int index, juce::Random& random)
 // output is 0 must be 0 in ours too; they count as an infinite error otherwise).
 double largestRelativeError (const Settings& settings, bool sine, int channels, const Settings* changeTo)
 {
-    juce::dsp::Compressor<float> theirs;
-    theirs.prepare ({ sampleRate, maxBlock, static_cast<juce::uint32> (channels) });
+    FrameworkParts::Compressor theirs;
+    theirs.prepare (sampleRate, maxBlock);
     FastCompressor ours;
     ours.prepare (sampleRate, maxBlock);
     configure (theirs, settings);
@@ -63,7 +64,7 @@ double largestRelativeError (const Settings& settings, bool sine, int channels, 
         b.makeCopyOf (a, true);
 
         auto theirBlock = juce::dsp::AudioBlock<float> (a).getSubBlock (0, static_cast<size_t> (n));
-        theirs.process (juce::dsp::ProcessContextReplacing<float> (theirBlock));
+        theirs.process (theirBlock);
         auto ourBlock = juce::dsp::AudioBlock<float> (b).getSubBlock (0, static_cast<size_t> (n));
         ours.process (ourBlock);
 
@@ -82,7 +83,8 @@ double largestRelativeError (const Settings& settings, bool sine, int channels, 
 }
 } // namespace
 
-// 1e-6: the envelope is the framework's to the bit; the gain's exponent k log2(x) carries a
+// Against the framework's ballistics filter and powf, linked the same way (one envelope on the
+// louder channel, one gain for both). 1e-6: the envelope is the framework's to the bit; the gain's exponent k log2(x) carries a
 // few roundings of a log2 of up to about 10 (abs. error ~5e-7, times |k| < 1 and ln 2 in the
 // gain) plus the exp2 polynomial's ~1e-7, against powf's correctly rounded result.
 TEST (FastCompressor, MatchesFrameworkCompressorWithinOnePartPerMillion)

@@ -210,7 +210,9 @@ TEST (FlavorProcessor, GrapeFlatStageNoiseHasTheLevelsItsFizzAsksFor)
     quiet.settleFizz (0.0f);
     juce::AudioBuffer<float> crackles (2, length);
     crackles.clear();
-    quiet.run (crackles, [&] (auto& block) { quiet.processor.applyFlatGrape (block); });
+    quiet.processor.setCarbonated (false);
+    quiet.select (Flavor::grape);
+    quiet.run (crackles, [&] (auto& block) { quiet.processor.addNoise (block); });
 
     int hits = 0;
     for (int ch = 0; ch < 2; ++ch)
@@ -227,7 +229,9 @@ TEST (FlavorProcessor, GrapeFlatStageNoiseHasTheLevelsItsFizzAsksFor)
     loud.settleFizz (1.0f);
     juce::AudioBuffer<float> noise (2, length);
     noise.clear();
-    loud.run (noise, [&] (auto& block) { loud.processor.applyFlatGrape (block); });
+    loud.processor.setCarbonated (false);
+    loud.select (Flavor::grape);
+    loud.run (noise, [&] (auto& block) { loud.processor.addNoise (block); });
 
     double sumOfSquares = 0.0;
     for (int ch = 0; ch < 2; ++ch)
