@@ -373,6 +373,34 @@ void loudnessBlockSizes()
         }
 }
 
+// The output itself at host blocks of 32, 512, 1024 and 4096 against blocks of 1: the largest
+// sample difference, in dBFS (Grape flat's noise is random by design, so it is left out).
+void outputBlockSizes()
+{
+    constexpr double sampleRate = 48000.0;
+    const auto pink = pinkNoise (0.1f, juce::roundToInt (3.0 * sampleRate), 7);
+    std::printf ("The output at host blocks against blocks of 1, pink noise at -20 dBFS, fizz 100 HQ: largest difference (dBFS)\n");
+    for (int flavor = 0; flavor < 5; ++flavor)
+        for (const bool carbonated : { true, false })
+        {
+            if (flavor == 2 && ! carbonated)
+                continue;
+            const Settings s { flavor, carbonated, true, 100.0f };
+            const auto reference = processed (s, pink, sampleRate, 1);
+            std::printf ("  %-34s", describe (s).toRawUTF8());
+            for (const int block : { 32, 512, 1024, 4096 })
+            {
+                const auto out = processed (s, pink, sampleRate, block);
+                auto worst = 0.0f;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int k = 0; k < out.getNumSamples(); ++k)
+                        worst = juce::jmax (worst, std::abs (out.getSample (ch, k) - reference.getSample (ch, k)));
+                std::printf ("  %4d: %7.1f", block, worst > 0.0f ? toDb (worst) : -999.0);
+            }
+            std::printf ("\n");
+        }
+}
+
 // Integrated loudness of the output at 192 kHz minus at 48 kHz, the same music at each rate.
 void loudnessAcrossRates()
 {
@@ -421,6 +449,7 @@ int main (int argc, char** argv)
     musicLoudness();
     levelSteps();
     loudnessBlockSizes();
+    outputBlockSizes();
     loudnessAcrossRates();
     return 0;
 }
