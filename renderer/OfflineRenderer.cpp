@@ -176,17 +176,20 @@ void OfflineRenderer::prime (double sampleRate)
 
     juce::AudioBuffer<float> silence (processor.getTotalNumOutputChannels(), settings.blockSize);
     juce::MidiBuffer midi;
+    const auto total = primingSamples (sampleRate);
 
-    for (int block = 0; block < primingBlocks (sampleRate, settings.blockSize); ++block)
+    for (int done = 0; done < total; done += settings.blockSize)
     {
-        silence.clear();
-        processor.processBlock (silence, midi);
+        juce::AudioBuffer<float> block (silence.getArrayOfWritePointers(), silence.getNumChannels(), 0,
+                                        juce::jmin (settings.blockSize, total - done));
+        block.clear();
+        processor.processBlock (block, midi);
     }
 }
 
-int OfflineRenderer::primingBlocks (double sampleRate, int blockSize)
+int OfflineRenderer::primingSamples (double sampleRate)
 {
-    return (int) std::ceil (primingSeconds * sampleRate / blockSize);
+    return juce::roundToInt (primingSeconds * sampleRate);
 }
 
 // Bypassed audio is delayed by the reported latency too, so hosts stay in time when it toggles.

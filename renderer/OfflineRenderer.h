@@ -59,10 +59,12 @@ public:
     static constexpr int chunkTarget = 16384;
 
     // Silence run through the processor after preparation, before the input: long enough for
-    // the output gain's 50 ms ramp and the fizz amount's 20 ms glide to finish. A host that is
-    // to reproduce a render runs the same number of silent blocks first.
+    // the output gain's 50 ms ramp and the fizz amount's 20 ms glide to finish. The same number
+    // of samples at every block size (the last block short), so the input meets a modulation
+    // at the same phase whatever the block size. A host that is to reproduce a render runs the
+    // same silence first.
     static constexpr double primingSeconds = 0.1;
-    static int primingBlocks (double sampleRate, int blockSize);
+    static int primingSamples (double sampleRate);
 
     static juce::Result applyParameters (juce::AudioProcessor& processor, const std::map<juce::String, float>& values);
 

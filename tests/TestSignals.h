@@ -39,4 +39,61 @@ inline juce::AudioBuffer<float> pinkNoise (float rmsLevel, int length, int seed,
     buffer.applyGain (rmsLevel / static_cast<float> (std::sqrt (sum / (2.0 * length))));
     return buffer;
 }
+
+// Decaying bursts at 120 BPM: a kick (a sine falling from 110 to 45 Hz) on the beats, a snare
+// (noise through a band-pass, with a 190 Hz body) between, a closed hat on every eighth.
+inline juce::AudioBuffer<float> drumLoop (int length, double sampleRate)
+{
+    const auto pi = juce::MathConstants<double>::pi;
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+    juce::Random random (42);
+    const auto eighth = juce::roundToInt (0.25 * sampleRate);
+    for (int start = 0, count = 0; start < length; start += eighth, ++count)
+    {
+        double phase = 0.0, band = 0.0, low = 0.0, high = 0.0, last = 0.0;
+        const auto w = 2.0 * std::sin (pi * 1800.0 / sampleRate);
+        for (int i = 0; i < juce::jmin (eighth, length - start); ++i)
+        {
+            const auto t = i / sampleRate;
+            double x = 0.0;
+            if (count % 4 == 0)
+            {
+                phase += 2.0 * pi * (45.0 + 65.0 * std::exp (-t / 0.03)) / sampleRate;
+                x = 0.9 * std::sin (phase) * std::exp (-t / 0.12);
+            }
+            else if (count % 4 == 2)
+            {
+                band += w * (2.0 * random.nextDouble() - 1.0 - low - 0.7 * band);
+                low += w * band;
+                x = 1.2 * band * std::exp (-t / 0.07) + 0.3 * std::sin (2.0 * pi * 190.0 * t) * std::exp (-t / 0.05);
+            }
+            const auto white = 2.0 * random.nextDouble() - 1.0;
+            high = 0.9 * (high + white - last);
+            last = white;
+            x += 0.15 * high * std::exp (-t / 0.02);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, start + i, static_cast<float> (x));
+        }
+    }
+    return buffer;
+}
+
+// C major over two octaves from C3, each note six harmonics falling at 6 dB per octave.
+inline juce::AudioBuffer<float> chord (int length, double sampleRate)
+{
+    const auto pi = juce::MathConstants<double>::pi;
+    const double notes[] = { 130.81, 164.81, 196.0, 261.63 };
+    juce::AudioBuffer<float> buffer (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        double x = 0.0;
+        for (const auto f : notes)
+            for (int h = 1; h <= 6; ++h)
+                x += std::sin (2.0 * pi * f * h * i / sampleRate + 0.7 * h) / h;
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, static_cast<float> (0.1 * x));
+    }
+    return buffer;
+}
 } // namespace TestSignals

@@ -1,13 +1,21 @@
 // Measures the chain as a listener hears it and prints one figure per question: HQ alignment,
-// level matching, bad input, clicks at switches, thumps, block-size dependence, bypass timing.
-// Usage: effervo_listening_report   (48 kHz stereo, 512-sample blocks unless stated)
+// level matching, bad input, clicks at switches, thumps, block-size dependence, bypass timing,
+// and loudness on music-like signals (ITU-R BS.1770 through libebur128).
+// Usage: effervo_listening_report [loudness]   (48 kHz stereo, 512-sample blocks unless stated;
+// with "loudness" only the loudness figures)
+#include "LoudnessMeasure.h"
 #include "ProcessorHost.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 
 namespace
 {
 using namespace ChainHost;
+using namespace LoudnessMeasure;
+using TestSignals::chord;
+using TestSignals::drumLoop;
 constexpr int rate = 48000;
 
 // Amplitude of the component at `hz` over [start, end), by correlation.
@@ -187,17 +195,261 @@ void bypassTiming()
     }
     std::printf ("Bypass with HQ on: output is the input delayed by %d samples; reported latency %d\n", offset, host.processor.getLatencySamples());
 }
+
+//==============================================================================
+// Loudness on music-like signals.
+
+// A sentence from espeak-ng, resampled and repeated to the length; empty when it is not there.
+juce::AudioBuffer<float> speech (int length, double sampleRate)
+{
+    const auto file = juce::File::createTempFile (".wav");
+    const auto command = "espeak-ng -v en -s 150 -w '" + file.getFullPathName()
+                         + "' 'The quick brown fox jumps over the lazy dog. A mixing engineer listens to every word.' 2>/dev/null";
+    juce::AudioBuffer<float> result;
+    if (std::system (command.toRawUTF8()) != 0 || ! file.existsAsFile())
+        return result;
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    if (reader == nullptr)
+        return result;
+    juce::AudioBuffer<float> raw ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&raw, 0, raw.getNumSamples(), 0, true, true);
+    const auto ratio = reader->sampleRate / sampleRate;
+    reader.reset();
+    file.deleteFile();
+
+    const auto resampledLength = (int) (raw.getNumSamples() / ratio) - 4;
+    juce::AudioBuffer<float> resampled (1, resampledLength);
+    juce::LagrangeInterpolator interpolator;
+    interpolator.process (ratio, raw.getReadPointer (0), resampled.getWritePointer (0), resampledLength);
+
+    result.setSize (2, length);
+    for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            result.setSample (ch, i, resampled.getSample (0, i % resampledLength));
+    return result;
+}
+
+struct Music
+{
+    const char* name;
+    juce::AudioBuffer<float> audio;   // at -18 LUFS
+};
+
+std::vector<Music> musicAt (double sampleRate, int length)
+{
+    std::vector<Music> music;
+    music.push_back ({ "pink", pinkNoise (0.1f, length, 11, sampleRate) });
+    music.push_back ({ "drums", drumLoop (length, sampleRate) });
+    music.push_back ({ "chord", chord (length, sampleRate) });
+    if (auto words = speech (length, sampleRate); words.getNumSamples() > 0)
+        music.push_back ({ "speech", std::move (words) });
+    for (auto& m : music)
+        scaleTo (m.audio, -18.0, sampleRate);
+    return music;
+}
+
+juce::AudioBuffer<float> processed (const Settings& s, const juce::AudioBuffer<float>& input, double sampleRate, int block = 512)
+{
+    Host host (s, sampleRate, block);
+    auto buffer = input;
+    host.run (buffer);
+    return buffer;
+}
+
+// Integrated loudness out minus in over the last three quarters (the first second settles).
+void musicLoudness()
+{
+    for (const double sampleRate : { 44100.0, 96000.0 })
+    {
+        const auto length = juce::roundToInt (8.0 * sampleRate), from = length / 4;
+        const auto music = musicAt (sampleRate, length);
+        std::printf ("Integrated loudness out minus in at %.1f kHz, -18 LUFS in, HQ on (LU), fizz 50 / 100\n", sampleRate / 1000.0);
+        std::printf ("  %-26s", "");
+        for (const auto& m : music)
+            std::printf (" %15s", m.name);
+        std::printf ("\n");
+        for (int flavor = 0; flavor < 5; ++flavor)
+            for (const bool carbonated : { true, false })
+            {
+                std::printf ("  %-26s", (juce::String (flavorNames[flavor]) + (carbonated ? " carbonated" : " flat")).toRawUTF8());
+                for (const auto& m : music)
+                {
+                    const auto in = integrated (m.audio, from, length, sampleRate);
+                    const auto half = integrated (processed ({ flavor, carbonated, true, 50.0f }, m.audio, sampleRate), from, length, sampleRate);
+                    const auto full = integrated (processed ({ flavor, carbonated, true, 100.0f }, m.audio, sampleRate), from, length, sampleRate);
+                    std::printf ("   %+5.1f / %+5.1f", half - in, full - in);
+                }
+                std::printf ("\n");
+            }
+    }
+}
+
+// Four seconds at -18 LUFS, then the same signal moved by a step: the momentary loudness out
+// after the step against what it settles to (the last second's integrated loudness).
+void levelSteps()
+{
+    constexpr double sampleRate = 48000.0;
+    const auto half = juce::roundToInt (4.0 * sampleRate), length = 2 * half;
+    // The flavours' own delays and ringing carry the loud passage on for a few milliseconds
+    // (Orange Cream's resonance, Grape's vibrato): the new level is measured from 50 ms on.
+    const auto settle = juce::roundToInt (0.05 * sampleRate);
+    const auto music = musicAt (sampleRate, length);
+    std::printf ("Level steps at 48 kHz, HQ on: momentary loudness (only audio from 50 ms after the step on) over the\n"
+                 "settled level (the last second): highest, and 500 ms after the step (LU); worst over every flavour x switch,\n"
+                 "fizz 50 and 100\n");
+    for (const auto& m : music)
+    {
+        if (std::string (m.name) == "drums" || std::string (m.name) == "speech")
+            continue;   // their momentary loudness moves with the beat or the words
+        for (const double stepDb : { -24.0, -12.0, 12.0, 24.0 })
+        {
+            auto input = m.audio;
+            input.applyGain (half, half, (float) juce::Decibels::decibelsToGain (stepDb));
+            auto worstOver = -100.0, worstAt500 = 0.0;
+            juce::String where;
+            for (int flavor = 0; flavor < 5; ++flavor)
+                for (const bool carbonated : { true, false })
+                    for (const float fizz : { 50.0f, 100.0f })
+                    {
+                        const auto out = processed ({ flavor, carbonated, true, fizz }, input, sampleRate);
+                        const auto settled = integrated (out, length - juce::roundToInt (sampleRate), length, sampleRate);
+                        const auto after = of (out, half + settle, length, sampleRate);
+                        const auto over = *std::max_element (after.momentary.begin(), after.momentary.end()) - settled;
+                        const auto at500 = after.momentary[(size_t) juce::roundToInt (0.45 / hop) - 1] - settled;
+                        if (over > worstOver)
+                        {
+                            worstOver = over;
+                            where = describe ({ flavor, carbonated, true, fizz });
+                        }
+                        if (std::abs (at500) > std::abs (worstAt500))
+                            worstAt500 = at500;
+                    }
+            std::printf ("  %-6s step %+3.0f dB: highest %+5.1f (%s), at 500 ms %+5.1f\n", m.name, stepDb, worstOver,
+                         where.toRawUTF8(), worstAt500);
+        }
+    }
+
+    // The table's case: Cola at fizz 100 and 50, a loud passage then a drop; the level of the
+    // quiet passage over its input, just after and 4 s after.
+    std::printf ("Cola after a loud passage, pink noise: quiet output over its input (dB RMS), 0.1-0.6 s and 3.5-4 s after\n");
+    for (const float fizz : { 100.0f, 50.0f })
+        for (const double stepDb : { -24.0, -12.0 })
+        {
+            const auto pink = pinkNoise (0.3f, length, 3, sampleRate);
+            auto input = pink;
+            input.applyGain (half, half, (float) juce::Decibels::decibelsToGain (stepDb));
+            const auto out = processed ({ 0, true, true, fizz }, input, sampleRate);
+            const auto early = [&] (const juce::AudioBuffer<float>& b) { return rms (b, half + 4800, half + 28800); };
+            const auto late = [&] (const juce::AudioBuffer<float>& b) { return rms (b, length - 24000, length); };
+            std::printf ("  fizz %3.0f, drop %+3.0f dB: %+5.1f, %+5.1f\n", fizz, stepDb, toDb (early (out) / early (input)),
+                         toDb (late (out) / late (input)));
+        }
+}
+
+// The drum loop's momentary loudness at host blocks of 64, 512 and 4096 against blocks of 1.
+void loudnessBlockSizes()
+{
+    constexpr double sampleRate = 48000.0;
+    const auto length = juce::roundToInt (6.0 * sampleRate);
+    const auto drums = musicAt (sampleRate, length)[1].audio;
+    std::printf ("Drums at host blocks against blocks of 1: largest momentary loudness difference after 1 s (LU), fizz 100 HQ\n");
+    for (int flavor = 0; flavor < 5; ++flavor)
+        for (const bool carbonated : { true, false })
+        {
+            const Settings s { flavor, carbonated, true, 100.0f };
+            const auto reference = of (processed (s, drums, sampleRate, 1), 0, length, sampleRate).momentary;
+            std::printf ("  %-34s", describe (s).toRawUTF8());
+            for (const int block : { 64, 512, 4096 })
+            {
+                const auto m = of (processed (s, drums, sampleRate, block), 0, length, sampleRate).momentary;
+                auto worst = 0.0;
+                for (size_t k = (size_t) (1.0 / hop); k < m.size(); ++k)
+                    worst = juce::jmax (worst, std::abs (m[k] - reference[k]));
+                std::printf ("  %4d: %.2f", block, worst);
+            }
+            std::printf ("\n");
+        }
+}
+
+// The output itself at host blocks of 32, 512, 1024 and 4096 against blocks of 1: the largest
+// sample difference, in dBFS (Grape flat's noise is random by design, so it is left out).
+void outputBlockSizes()
+{
+    constexpr double sampleRate = 48000.0;
+    const auto pink = pinkNoise (0.1f, juce::roundToInt (3.0 * sampleRate), 7);
+    std::printf ("The output at host blocks against blocks of 1, pink noise at -20 dBFS, fizz 100 HQ: largest difference (dBFS)\n");
+    for (int flavor = 0; flavor < 5; ++flavor)
+        for (const bool carbonated : { true, false })
+        {
+            if (flavor == 2 && ! carbonated)
+                continue;
+            const Settings s { flavor, carbonated, true, 100.0f };
+            const auto reference = processed (s, pink, sampleRate, 1);
+            std::printf ("  %-34s", describe (s).toRawUTF8());
+            for (const int block : { 32, 512, 1024, 4096 })
+            {
+                const auto out = processed (s, pink, sampleRate, block);
+                auto worst = 0.0f;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int k = 0; k < out.getNumSamples(); ++k)
+                        worst = juce::jmax (worst, std::abs (out.getSample (ch, k) - reference.getSample (ch, k)));
+                std::printf ("  %4d: %7.1f", block, worst > 0.0f ? toDb (worst) : -999.0);
+            }
+            std::printf ("\n");
+        }
+}
+
+// Integrated loudness of the output at 192 kHz minus at 48 kHz, the same music at each rate.
+void loudnessAcrossRates()
+{
+    std::printf ("Integrated loudness out at 192 kHz minus at 48 kHz, fizz 100 HQ (LU)\n");
+    std::map<double, std::vector<Music>> music;
+    for (const double sampleRate : { 48000.0, 192000.0 })
+        music[sampleRate] = musicAt (sampleRate, juce::roundToInt (6.0 * sampleRate));
+    std::printf ("  %-34s", "");
+    for (const auto& m : music[48000.0])
+        std::printf (" %8s", m.name);
+    std::printf ("\n");
+    for (int flavor = 0; flavor < 5; ++flavor)
+        for (const bool carbonated : { true, false })
+        {
+            const Settings s { flavor, carbonated, true, 100.0f };
+            std::printf ("  %-34s", describe (s).toRawUTF8());
+            for (size_t k = 0; k < music[48000.0].size(); ++k)
+            {
+                double lufs[2] {};
+                int r = 0;
+                for (const double sampleRate : { 48000.0, 192000.0 })
+                {
+                    const auto& input = music[sampleRate][k].audio;
+                    lufs[r++] = integrated (processed (s, input, sampleRate), input.getNumSamples() / 3, input.getNumSamples(), sampleRate);
+                }
+                std::printf (" %+8.2f", lufs[1] - lufs[0]);
+            }
+            std::printf ("\n");
+        }
+}
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI messageThread;
-    alignment();
-    levels();
-    blockSizes();
-    badInput();
-    switches();
-    thumps();
-    bypassTiming();
+    if (argc < 2 || std::string (argv[1]) != "loudness")
+    {
+        alignment();
+        levels();
+        blockSizes();
+        badInput();
+        switches();
+        thumps();
+        bypassTiming();
+    }
+    musicLoudness();
+    levelSteps();
+    loudnessBlockSizes();
+    outputBlockSizes();
+    loudnessAcrossRates();
     return 0;
 }

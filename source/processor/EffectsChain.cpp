@@ -25,12 +25,6 @@ const juce::ParameterID* const parameterIds[] = {
 // plug-in, say) would otherwise hold the level matching and the limiter for seconds.
 constexpr float absurdLevel = 16.0f;
 
-// The level followers' time constant: what a coefficient of 0.01 per 512-sample block gives at
-// 48 kHz, now the same whatever the block size.
-const double levelTimeConstant = -512.0 / (48000.0 * std::log (0.99));
-
-constexpr float minGain = 0.251f, maxGain = 3.981f;
-
 // Whether every sample is within +-absurdLevel (so finite, too); a plain scan that vectorises,
 // so the usual clean block costs next to nothing.
 bool allWithinAbsurdLevel (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -142,10 +136,7 @@ void EffectsChain::prepare (const juce::dsp::ProcessSpec& spec)
     activeSettings = readSettings();
     configure (activeStage(), activeSettings);
 
-    autoGain.reset (static_cast<int> (std::floor (0.05 * spec.sampleRate)));
-    autoGain.setCurrentAndTargetValue (1.0f);
-    inputPower = 0.0f;
-    outputPower = 0.0f;
+    levelMatcher.prepare (spec.sampleRate);
 
     transition = {};
     heardAnything = false;
@@ -218,14 +209,13 @@ void EffectsChain::processSlice (juce::dsp::AudioBlock<float>& block, bool bypas
         bypassFade.warmUpLeft = warmUpSamples;
     }
 
-    processWet (block);
+    processWet (block, dry);
     mixWithDry (block, dry, bypassed);
 }
 
-void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block)
+void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry)
 {
     const auto n = block.getNumSamples();
-    follow (inputPower, meanSquare (block), n);
 
     const auto fizz = juce::jlimit (0.0f, 1.0f, plainValue (fizzIndex) / 100.0f);
     activeStage().setFizzTarget (fizz);
@@ -254,13 +244,12 @@ void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block)
     runFlavorStages (block);
     heardAnything = heardAnything || n > 0;
 
-    const auto processedPower = meanSquare (block);
-    if (! std::isfinite (processedPower))
+    if (! std::isfinite (meanSquare (block)))
         recoverFromNonFiniteState (block);
-    else
-        follow (outputPower, processedPower, n);
 
-    applyLevelMatching (block);
+    // The input in time with the flavour's output, so that an onset is not measured in one
+    // before it appears in the other.
+    levelMatcher.process (dry, block);
     addFlavorNoise (block, fadedBefore);
 
     if (transition.running && transition.fadePosition >= fadeSamples)
@@ -343,12 +332,7 @@ void EffectsChain::crossfadeStages (juce::dsp::AudioBlock<float>& block, const j
 // matching takes that gain over, so the next block continues at the same loudness.
 void EffectsChain::finishTransition()
 {
-    const auto r = transition.incomingGain;
-    outputPower /= r * r;
-
-    const auto target = juce::jlimit (minGain, maxGain, autoGain.getTargetValue() * r);
-    autoGain.setCurrentAndTargetValue (juce::jlimit (minGain, maxGain, autoGain.getCurrentValue() * r));
-    autoGain.setTargetValue (target);
+    levelMatcher.takeOver (transition.incomingGain);
 
     activeIndex = 1 - activeIndex;
     activeSettings = incomingSettings;
@@ -407,32 +391,4 @@ void EffectsChain::mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::
 
     if (bypassed && b.wetShare <= 0.0f)
         b.resting = true;
-}
-
-void EffectsChain::follow (float& power, double meanSquareOfBlock, size_t numSamples) const noexcept
-{
-    const auto coefficient = 1.0 - std::exp (-static_cast<double> (numSamples) / (levelTimeConstant * sampleRate));
-    power += static_cast<float> (coefficient * (meanSquareOfBlock - power));
-}
-
-// Brings the flavour's output back to the input's level, within about +-12 dB.
-void EffectsChain::applyLevelMatching (juce::dsp::AudioBlock<float>& block)
-{
-    constexpr float quiet = 1.0e-12f;   // a level of 0.000001
-    if (outputPower > quiet && inputPower > quiet)
-        autoGain.setTargetValue (juce::jlimit (minGain, maxGain, std::sqrt (inputPower / outputPower)));
-
-    if (! autoGain.isSmoothing())
-    {
-        block.multiplyBy (autoGain.getNextValue());
-        return;
-    }
-
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
-    {
-        const auto g = autoGain.getNextValue();
-
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-            block.getChannelPointer (ch)[i] *= g;
-    }
 }

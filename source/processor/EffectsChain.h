@@ -3,6 +3,7 @@
 #include "dsp/FlavorProcessor.h"
 #include "dsp/PeakLimiter.h"
 #include "dsp/SampleDelay.h"
+#include "processor/LevelMatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -67,7 +68,7 @@ private:
     static void configure (FlavorProcessor& stage, const Settings& settings);
 
     void processSlice (juce::dsp::AudioBlock<float>& block, bool bypassed);
-    void processWet (juce::dsp::AudioBlock<float>& block);
+    void processWet (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry);
     void runFlavorStages (juce::dsp::AudioBlock<float>& block);
     int stageLatency (int index) const noexcept;
     void alignStage (int index, juce::dsp::AudioBlock<float>& block) noexcept;
@@ -75,10 +76,8 @@ private:
     void finishTransition();
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& block);
     void mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, bool bypassed);
-    void applyLevelMatching (juce::dsp::AudioBlock<float>& block);
     float fadedShare() const noexcept;
     void addFlavorNoise (juce::dsp::AudioBlock<float>& block, float fadedBefore) noexcept;
-    void follow (float& power, double meanSquare, size_t numSamples) const noexcept;
 
     FlavorProcessor& activeStage() noexcept { return stages[activeIndex]; }
     FlavorProcessor& incomingStage() noexcept { return stages[1 - activeIndex]; }
@@ -88,9 +87,7 @@ private:
     PeakLimiter limiter;
     FlavorProcessor stages[2];
     int activeIndex = 0;
-    juce::SmoothedValue<float> autoGain;
-    float inputPower = 0.0f;    // smoothed mean square before the flavour stage
-    float outputPower = 0.0f;   // and after it
+    LevelMatcher levelMatcher;
 
     // The six parameters' raw values in their own units, with their defaults for a value that
     // arrives as NaN or infinity. Order: fizz, carbonated, flavour, output gain, bypass, HQ.

@@ -19,12 +19,12 @@ ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
 
 ZuvoFilterAudioProcessor::~ZuvoFilterAudioProcessor() = default;
 
-// Without a message loop (an offline renderer) nothing is delivered; such a host learns the
-// latency from prepareToPlay, which reports it at once.
-void ZuvoFilterAudioProcessor::LatencyReporter::post (int latency) noexcept
+// Twenty times a second: a host hears of an HQ switch about as soon as a person would, and a
+// look at one atomic costs nothing. Without a message manager a timer would never fire.
+ZuvoFilterAudioProcessor::LatencyReporter::LatencyReporter (ZuvoFilterAudioProcessor& owner) : processor (owner)
 {
-    if (pending.exchange (latency, std::memory_order_relaxed) != latency)
-        triggerAsyncUpdate();
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (50);
 }
 
 void ZuvoFilterAudioProcessor::LatencyReporter::reportNow()
@@ -41,7 +41,7 @@ void ZuvoFilterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     effectsChain->prepare ({ sampleRate,
                              static_cast<juce::uint32> (maximumExpectedSamplesPerBlock),
                              static_cast<juce::uint32> (getTotalNumOutputChannels()) });
-    latencyReporter.post (effectsChain->getLatencySamples());
+    latencyReporter.store (effectsChain->getLatencySamples());
     latencyReporter.reportNow();
 }
 
@@ -66,7 +66,7 @@ void ZuvoFilterAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool h
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     effectsChain->process (buffer, hostBypassed);
-    latencyReporter.post (effectsChain->getLatencySamples());
+    latencyReporter.store (effectsChain->getLatencySamples());
 }
 
 double ZuvoFilterAudioProcessor::getTailLengthSeconds() const { return 0.5; }

@@ -48,19 +48,21 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    // Tells the host of a latency change from the message thread: reporting it from the audio
-    // thread would take the processor's listener lock and, in some wrappers, allocate. A message
-    // is posted only when the latency changes (an HQ switch), so an idle plug-in wakes nobody.
-    class LatencyReporter : private juce::AsyncUpdater
+    // Tells the host of a latency change from the message thread. The audio thread only stores
+    // the latency: posting a message from there takes the queue's lock and may allocate, and
+    // reporting it there takes the processor's listener lock. A timer on the message thread
+    // passes a change on; a host with no message loop (an offline renderer) learns the latency
+    // from prepareToPlay, which reports it at once.
+    class LatencyReporter : private juce::Timer
     {
     public:
-        explicit LatencyReporter (ZuvoFilterAudioProcessor& owner) : processor (owner) {}
-        ~LatencyReporter() override { cancelPendingUpdate(); }
-        void post (int latency) noexcept;
+        explicit LatencyReporter (ZuvoFilterAudioProcessor& owner);
+        ~LatencyReporter() override { stopTimer(); }
+        void store (int latency) noexcept { pending.store (latency, std::memory_order_relaxed); }
         void reportNow();
 
     private:
-        void handleAsyncUpdate() override { reportNow(); }
+        void timerCallback() override { reportNow(); }
         ZuvoFilterAudioProcessor& processor;
         std::atomic<int> pending { -1 };
     };

@@ -80,44 +80,10 @@ TEST (HqMode, ChangesNoFlavoursResponseBelow10kHz)
             }
 }
 
-TEST (LevelMatching, SteadyMaterialLeavesAtTheLevelItCameIn)
-{
-    // Pink noise at -20 dBFS RMS peaks well below full scale: once the followers have settled
-    // (several time constants of 1.06 s), output and input levels agree, and the limiter adds
-    // no make-up gain. The one exception is a flavour whose own level change lies beyond the
-    // matching range of +-12 dB (Orange Cream flat at full fizz lifts this noise by about
-    // 20 dB): it leaves by exactly the excess louder or quieter.
-    constexpr int length = 8 * 48000, settled = 6 * 48000;
-    const auto input = pinkNoise (0.1f, length, 11);
-    for (const auto& s : everyFlavorAndSwitch (100.0f))
-    {
-        FlavorProcessor stage;
-        stage.prepare ({ 48000.0, 512, 2 });
-        stage.setFlavor (s.flavor);
-        stage.setCarbonated (s.carbonated);
-        stage.setCurrentFizz (1.0f);
-        auto raw = input;
-        juce::dsp::AudioBlock<float> whole (raw);
-        for (size_t start = 0; start < whole.getNumSamples(); start += 512)
-        {
-            auto part = whole.getSubBlock (start, 512);
-            stage.process (part);
-        }
-        const auto stageDb = toDb (rms (raw, settled, length) / rms (input, settled, length));
-        const auto beyondRange = stageDb - juce::jlimit (-12.0, 12.0, stageDb);
-
-        Host host (s);
-        auto buffer = input;
-        host.run (buffer);
-        EXPECT_NEAR (toDb (rms (buffer, settled, length) / rms (input, settled, length)), beyondRange, 0.5)
-            << describe (s) << ", the stage alone " << stageDb << " dB";
-    }
-}
-
 TEST (LevelMatching, SameLevelAtEveryBlockSize)
 {
-    // The followers' time constants are in seconds, so neither the host's block size nor a
-    // block longer than prepared moves the matched level.
+    // The followers advance per sample and per step counted from preparation, so neither the
+    // host's block size nor a block longer than prepared moves the matched level.
     struct BlockCase { int block, prepared; };
     const BlockCase cases[] = { { 1, 1 }, { 32, 32 }, { 512, 512 }, { 4096, 4096 }, { 4096, 512 } };
     constexpr int length = 6 * 48000;

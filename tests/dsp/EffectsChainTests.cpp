@@ -162,8 +162,8 @@ TEST (EffectsChain, LimiterHoldsFullScaleAtPlusTwelveDecibelsInEveryFlavour)
 
 TEST (EffectsChain, LevelMatchingRestoresTheInputLevelWithinItsRange)
 {
-    // Cola at full fizz compresses a -20 dBFS sine by several dB; ten seconds let the two
-    // level followers (time constant about 1.06 s) settle to a fraction of a percent. The
+    // Cola at full fizz compresses a -20 dBFS sine by several dB; ten seconds let the level
+    // followers (time constants under half a second) settle to a fraction of a percent. The
     // limiter is transparent below full scale, so the input level is what leaves.
     Host host ({ 0, true, false, 100.0f, 0.0f });
     auto buffer = sine (1000.0, 0.1f, 480000);
@@ -184,12 +184,14 @@ struct MatchCase
 };
 } // namespace
 
-TEST (EffectsChain, LevelMatchingStopsAtPlusAndMinusTwelveDecibels)
+TEST (EffectsChain, LevelMatchingReachesWhatAFlavourDoesAndStopsAtItsSafetyLimit)
 {
-    // The chain's output over the flavour stage's own output is the level-matching gain.
+    // The chain's output over the flavour stage's own output is the level-matching gain. A
+    // bass note at Orange Cream flat's resonance is lifted about 30 dB and is brought back in
+    // full; a 20 Hz tone that Lemon-Lime flat's band all but removes meets the limit.
     const MatchCase cases[] = {
-        { "Lemon-Lime flat band on 40 Hz, 35 dB down", { 3, false, false, 50.0f }, 40.0, 0.1f, 3.981 },
-        { "Orange Cream flat resonance on 100 Hz, 30 dB up", { 4, false, false, 100.0f }, 100.0, 0.001f, 0.251 },
+        { "Orange Cream flat resonance on 100 Hz, 30 dB up", { 4, false, false, 100.0f }, 100.0, 0.001f, -1.0 },
+        { "Lemon-Lime flat band on 20 Hz, far down", { 3, false, false, 50.0f }, 20.0, 0.1f, LevelMatcher::maxGain },
     };
 
     for (const auto& c : cases)
@@ -213,8 +215,16 @@ TEST (EffectsChain, LevelMatchingStopsAtPlusAndMinusTwelveDecibels)
         }
 
         const auto gain = rms (chained, 432000, 480000) / rms (flavoured, 432000, 480000);
-        // Held at the limit, the gain is exact; the limiter is idle at these levels.
-        EXPECT_NEAR (gain, c.expectedGain, 0.001 * c.expectedGain) << c.name;
+        if (c.expectedGain > 0.0)
+        {
+            // Held at the limit, the gain is exact; the limiter is idle at these levels.
+            EXPECT_NEAR (gain, c.expectedGain, 0.001 * c.expectedGain) << c.name;
+        }
+        else
+        {
+            // Matched: the output is the input's level, a tenth of a dB for the followers' ripple.
+            EXPECT_NEAR (toDb (rms (chained, 432000, 480000) / (c.amplitude / std::sqrt (2.0))), 0.0, 0.1) << c.name;
+        }
     }
 }
 
@@ -265,8 +275,8 @@ TEST (EffectsChain, SilenceFromTheStartLeavesLevelMatchingReadyForSound)
 
     auto buffer = sine (1000.0, 0.01f, 48000);
     host.run (buffer);
-    // A second is about one time constant of the followers: the output sits within a few dB of
-    // the input level, nowhere near full scale.
+    // Half a second on, the followers have settled: the output sits within a few dB of the
+    // input level, nowhere near full scale.
     const auto levelDb = 20.0 * std::log10 (rms (buffer, 24000, 48000) / (0.01 / std::sqrt (2.0)));
     EXPECT_NEAR (levelDb, 0.0, 4.0);
 }

@@ -1,6 +1,8 @@
 // Counts every heap allocation and mutex lock made on the audio thread while processBlock runs.
 // The C allocation functions are replaced for this whole program: JUCE's buffers allocate
 // through malloc, and operator new ends there too.
+#include "../MessageThreadEnvironment.h"
+#include "JuceCompat.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <thread>
 
 extern "C"
 {
@@ -124,56 +127,106 @@ TEST (RealtimeSafety, TheCountersSeeAnAllocationAndALock)
     EXPECT_GE (counts.locks, 1);
 }
 
+// The host's audio thread runs while the message thread runs its loop, as in a real host: a
+// message posted from the audio thread takes the queue's lock there, and only shows when there
+// is a message manager to post to.
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInAnyConfiguration)
 {
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
     // A host listens to the processor: a latency change reported from the audio thread would
-    // take the listener lock there.
+    // take the listener lock there. The changes it hears must come on the message thread.
     struct HostListener : juce::AudioProcessorListener
     {
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorChanged (juce::AudioProcessor* p, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged)
+                return;
+            reports.push_back (p->getLatencySamples());
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        }
+        std::vector<int> reports;
+        bool onMessageThread = true;
     } listener;
 
     constexpr int prepared = 480;
     ZuvoFilterAudioProcessor processor;
     processor.addListener (&listener);
     processor.prepareToPlay (48000.0, prepared);
+    const auto hqLatency = processor.getLatencySamples();
+    ASSERT_GT (hqLatency, 0);
 
-    juce::Random random (1234);
-    juce::MidiBuffer midi;
-    const int blockSizes[] = { 1, 7, 64, 512, prepared, 4 * prepared, 0 };
+    std::atomic<bool> done { false };
+    std::vector<std::string> faults;
 
-    for (int flavor = 0; flavor < 5; ++flavor)
-        for (const bool carbonated : { true, false })
-            for (const bool hq : { true, false })
-            {
-                setParameter (processor, ParameterIDs::Flavor::type, static_cast<float> (flavor));
-                setParameter (processor, ParameterIDs::Filter::carbonated, carbonated ? 1.0f : 0.0f);
-                setParameter (processor, ParameterIDs::Global::qualityMode, hq ? 1.0f : 0.0f);
+    std::thread audio ([&] {
+        juce::Random random (1234);
+        juce::MidiBuffer midi;
+        const int blockSizes[] = { 1, 7, 64, 512, prepared, 4 * prepared, 0 };
 
-                for (const auto size : blockSizes)
+        // Each pass toggles HQ, the flavour and the switch; the last one ends with HQ off, so
+        // the host must end up hearing a latency of 0.
+        for (const bool hq : { true, false })
+            for (int flavor = 0; flavor < 5; ++flavor)
+                for (const bool carbonated : { true, false })
                 {
-                    // Each size gets a new fizz target, so the coefficients change inside the call;
-                    // the bypasses go in and out, so every crossfade runs too.
-                    setParameter (processor, ParameterIDs::Filter::fizzAmount, random.nextFloat() * 100.0f);
-                    setParameter (processor, ParameterIDs::Global::outputGain, random.nextFloat() * 24.0f - 12.0f);
-                    setParameter (processor, ParameterIDs::Global::bypass, random.nextFloat() < 0.3f ? 1.0f : 0.0f);
-                    const auto hostBypass = random.nextFloat() < 0.2f;
-                    juce::AudioBuffer<float> buffer (2, size);
-                    fillWithNoise (buffer, random);
+                    setParameter (processor, ParameterIDs::Flavor::type, static_cast<float> (flavor));
+                    setParameter (processor, ParameterIDs::Filter::carbonated, carbonated ? 1.0f : 0.0f);
+                    setParameter (processor, ParameterIDs::Global::qualityMode, (hq != (flavor % 2 == 1)) ? 1.0f : 0.0f);
 
-                    const auto counts = countDuring ([&] {
-                        if (hostBypass)
-                            processor.processBlockBypassed (buffer, midi);
-                        else
-                            processor.processBlock (buffer, midi);
-                    });
+                    for (const auto size : blockSizes)
+                    {
+                        // Each size gets a new fizz target, so the coefficients change inside the
+                        // call; both bypasses go in and out, so every crossfade runs too.
+                        setParameter (processor, ParameterIDs::Filter::fizzAmount, random.nextFloat() * 100.0f);
+                        setParameter (processor, ParameterIDs::Global::outputGain, random.nextFloat() * 24.0f - 12.0f);
+                        setParameter (processor, ParameterIDs::Global::bypass, random.nextFloat() < 0.3f ? 1.0f : 0.0f);
+                        const auto hostBypass = random.nextFloat() < 0.2f;
+                        juce::AudioBuffer<float> buffer (2, size);
+                        fillWithNoise (buffer, random);
 
-                    EXPECT_EQ (counts.allocations, 0) << "flavour " << flavor << ", carbonated " << carbonated
-                                                      << ", HQ " << hq << ", " << size << " samples";
-                    EXPECT_EQ (counts.locks, 0) << "flavour " << flavor << ", carbonated " << carbonated
-                                                << ", HQ " << hq << ", " << size << " samples";
+                        const auto counts = countDuring ([&] {
+                            if (hostBypass)
+                                processor.processBlockBypassed (buffer, midi);
+                            else
+                                processor.processBlock (buffer, midi);
+                        });
+
+                        if (counts.allocations != 0 || counts.locks != 0)
+                            faults.push_back ("flavour " + std::to_string (flavor) + ", carbonated " + std::to_string (carbonated)
+                                              + ", HQ " + std::to_string (hq) + ", " + std::to_string (size) + " samples: "
+                                              + std::to_string (counts.allocations) + " allocations, "
+                                              + std::to_string (counts.locks) + " locks");
+                    }
+
+                    // Time for the message thread to pass a latency change on.
+                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
                 }
-            }
+
+        setParameter (processor, ParameterIDs::Global::qualityMode, 0.0f);
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        done = true;
+    });
+
+    while (! done)
+        if (! JuceCompat::dispatchNextMessage())
+            juce::Thread::sleep (1);
+    audio.join();
+
+    // Then the last change reaches the host from the loop.
+    const auto until = juce::Time::getMillisecondCounter() + 1000;
+    while (processor.getLatencySamples() != 0 && juce::Time::getMillisecondCounter() < until)
+        if (! JuceCompat::dispatchNextMessage())
+            juce::Thread::sleep (1);
+
+    for (const auto& fault : faults)
+        ADD_FAILURE() << fault;
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_TRUE (listener.onMessageThread);
+    EXPECT_NE (std::find (listener.reports.begin(), listener.reports.end(), 0), listener.reports.end())
+        << "the host never heard the latency fall with HQ off";
     processor.removeListener (&listener);
 }

@@ -18,7 +18,7 @@ struct Request
     HostedPlugin::Format format = HostedPlugin::Format::vst3;
     bool clap = false;
     juce::File input, output;
-    int blockSize = 0, primingBlocks = -1, tailSamples = -1;
+    int blockSize = 0, primingSamples = -1, tailSamples = -1;
     std::map<juce::String, float> parameters;
 };
 
@@ -26,7 +26,7 @@ bool parse (const juce::StringArray& args, Request& request, juce::String& error
 {
     if (args.size() < 4 || (args[1] != "vst3" && args[1] != "lv2" && args[1] != "clap"))
     {
-        error = "usage: --render vst3|lv2|clap INPUT OUTPUT --block-size N --priming-blocks N --tail-samples N [--id value]...";
+        error = "usage: --render vst3|lv2|clap INPUT OUTPUT --block-size N --priming-samples N --tail-samples N [--id value]...";
         return false;
     }
 
@@ -41,8 +41,8 @@ bool parse (const juce::StringArray& args, Request& request, juce::String& error
 
         if (name == "block-size")
             request.blockSize = args[i + 1].getIntValue();
-        else if (name == "priming-blocks")
-            request.primingBlocks = args[i + 1].getIntValue();
+        else if (name == "priming-samples")
+            request.primingSamples = args[i + 1].getIntValue();
         else if (name == "tail-samples")
             request.tailSamples = args[i + 1].getIntValue();
         else if (HostedPlugin::parameterIDs.contains (name))
@@ -54,9 +54,9 @@ bool parse (const juce::StringArray& args, Request& request, juce::String& error
         }
     }
 
-    if (request.blockSize <= 0 || request.primingBlocks < 0 || request.tailSamples < 0 || args.size() % 2 != 0)
+    if (request.blockSize <= 0 || request.primingSamples < 0 || request.tailSamples < 0 || args.size() % 2 != 0)
     {
-        error = "--block-size, --priming-blocks and --tail-samples are needed, each option with a value";
+        error = "--block-size, --priming-samples and --tail-samples are needed, each option with a value";
         return false;
     }
 
@@ -182,11 +182,12 @@ int run (int argc, char** argv)
     // from its message thread; a VST3 host hears of it there, an LV2 host through the latency
     // port of the next block, a CLAP host by re-activating it, so the last priming block runs
     // after the messages.
-    juce::AudioBuffer<float> silence (input.getNumChannels(), request.blockSize);
-    for (int block = 0; block < request.primingBlocks; ++block)
+    for (int done = 0; done < request.primingSamples; done += request.blockSize)
     {
-        if (block == request.primingBlocks - 1)
+        const auto count = juce::jmin (request.blockSize, request.primingSamples - done);
+        if (done + count == request.primingSamples)
             session.pumpMessages (200);
+        juce::AudioBuffer<float> silence (input.getNumChannels(), count);
         silence.clear();
         processInBlocks (session, silence, request.blockSize);
         session.afterPrimingBlock();

@@ -5,7 +5,7 @@
 // A second job for the host test program: run a WAV file through a hosted bundle the way
 // effervo-render runs it through the processor, so the two outputs can be compared.
 //
-//   effervo_host_tests --render vst3|lv2|clap INPUT.wav OUTPUT.wav --block-size N --priming-blocks N
+//   effervo_host_tests --render vst3|lv2|clap INPUT.wav OUTPUT.wav --block-size N --priming-samples N
 //                      --tail-samples N [--<parameterID> <plain value>]...
 //
 // After loading, the parameters are set through the host interface, the given number of

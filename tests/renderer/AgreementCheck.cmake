@@ -35,7 +35,7 @@ set(rendered "${WORK_DIR}/${NAME}-${FORMAT}-renderer.wav") # per format: tests m
 set(hosted "${WORK_DIR}/${NAME}-${FORMAT}.wav")
 file(REMOVE "${rendered}" "${hosted}")
 
-run_step("priming blocks and tail" "${TOOL}" timing "${INPUT}" ${BLOCK})
+run_step("priming samples and tail" "${TOOL}" timing "${INPUT}")
 string(STRIP "${step_output}" timing)
 string(REPLACE " " ";" timing "${timing}")
 list(GET timing 0 priming)
@@ -46,7 +46,7 @@ run_step("effervo-render" "${RENDER}" --bit-depth 32 --block-size ${BLOCK}
     --qualityMode ${QUALITY} --bypass ${BYPASS} "${INPUT}" "${rendered}")
 
 run_step("hosted ${FORMAT}" "${HOST}" --render ${FORMAT} "${INPUT}" "${hosted}" --block-size ${BLOCK}
-    --priming-blocks ${priming} --tail-samples ${tail} --fizzAmount 70 --outputGain ${gain} --flavorType ${FLAVOUR_INDEX}
+    --priming-samples ${priming} --tail-samples ${tail} --fizzAmount 70 --outputGain ${gain} --flavorType ${FLAVOUR_INDEX}
     --carbonated ${CARBONATED_NUMBER} --qualityMode ${QUALITY_NUMBER} --bypass ${BYPASS_NUMBER})
 
 if(COMPARE_LEVELS)

@@ -1,17 +1,18 @@
 // Helper for the agreement tests between effervo-render and the hosted bundles:
 //   effervo_agreement_tool generate OUTPUT.wav          the shared test file (float WAV)
-//   effervo_agreement_tool timing INPUT.wav N           silent blocks the renderer runs first
+//   effervo_agreement_tool timing INPUT.wav             silent samples the renderer runs first
 //                                                     and its tail in samples, for the host
 //   effervo_agreement_tool compare RENDERED HOSTED [--levels]
 //   effervo_agreement_tool generate-noise OUTPUT.wav    steady pink noise at -20 dBFS RMS
 //   effervo_agreement_tool matches-input INPUT HOSTED   a bypassed output is the input, in time
-//   effervo_agreement_tool level INPUT HOSTED GAIN_DB   the settled output level is the input's
+//   effervo_agreement_tool level INPUT HOSTED GAIN_DB   the settled output loudness is the input's
 //                                                     plus the output gain
 // compare exits non-zero when the files differ by more than 1e-6 anywhere or, with --levels
 // (for random noise), when their levels or band spectra differ by more than stated below.
 
 #include "AudioFileIO.h"
 #include "DemoPhrase.h"
+#include "LoudnessMeter.h"
 #include "OfflineRenderer.h"
 #include "Spectrum.h"
 #include "processor/PluginProcessor.h"
@@ -115,14 +116,6 @@ int compareSamples (const AudioFileIO::Audio& rendered, const AudioFileIO::Audio
     return worst <= sampleTolerance ? 0 : fail ("outputs differ by more than 1e-6");
 }
 
-double levelDb (const juce::AudioBuffer<float>& audio, int start, int length)
-{
-    juce::AudioBuffer<float> part (audio.getNumChannels(), length);
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        part.copyFrom (channel, 0, audio, channel, start, length);
-    return levelDb (part);
-}
-
 // With bypass on the host must hear the input exactly, moved by nothing once it has trimmed the
 // latency the plug-in reports.
 int matchesInput (const AudioFileIO::Audio& input, const AudioFileIO::Audio& hosted)
@@ -136,12 +129,22 @@ int matchesInput (const AudioFileIO::Audio& input, const AudioFileIO::Audio& hos
     return worst <= sampleTolerance ? 0 : fail ("the bypassed output is not the input in time");
 }
 
+// The level matching keeps loudness (K-weighted), not plain RMS: it is measured as loudness.
+double loudnessOf (const juce::AudioBuffer<float>& audio, int start, int length, double sampleRate)
+{
+    juce::AudioBuffer<float> part (audio.getNumChannels(), length);
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        part.copyFrom (channel, 0, audio, channel, start, length);
+    return LoudnessMeter::measure (part, sampleRate).integratedLufs;
+}
+
 int settledLevel (const AudioFileIO::Audio& input, const AudioFileIO::Audio& hosted, double gainDb)
 {
     const auto length = input.samples.getNumSamples() / 4;
     const auto start = input.samples.getNumSamples() - length;
-    const auto difference = levelDb (hosted.samples, start, length) - levelDb (input.samples, start, length);
-    std::cout << "output level minus input level " << difference << " dB\n";
+    const auto difference = loudnessOf (hosted.samples, start, length, input.sampleRate)
+                            - loudnessOf (input.samples, start, length, input.sampleRate);
+    std::cout << "output loudness minus input loudness " << difference << " LU\n";
     return std::abs (difference - gainDb) <= settledLevelToleranceDb ? 0 : fail ("the level matching does not hold");
 }
 
@@ -195,7 +198,7 @@ int main (int argc, char* argv[])
         return result.wasOk() ? 0 : fail (result.getErrorMessage());
     }
 
-    if (args.size() == 3 && args[0] == "timing")
+    if (args.size() == 2 && args[0] == "timing")
     {
         AudioFileIO::Audio input;
 
@@ -203,7 +206,7 @@ int main (int argc, char* argv[])
             return fail ("cannot read " + args[1]);
 
         const auto tailSeconds = ZuvoFilterAudioProcessor().getTailLengthSeconds();
-        std::cout << OfflineRenderer::primingBlocks (input.sampleRate, args[2].getIntValue()) << " "
+        std::cout << OfflineRenderer::primingSamples (input.sampleRate) << " "
                   << juce::roundToInt (tailSeconds * input.sampleRate) << "\n";
         return 0;
     }
@@ -224,6 +227,6 @@ int main (int argc, char* argv[])
     if ((args.size() == 3 && args[0] == "matches-input") || (args.size() == 4 && args[0] == "level"))
         return compareWithInput (args);
 
-    return fail ("usage: generate OUTPUT | generate-noise OUTPUT | timing INPUT BLOCKSIZE"
+    return fail ("usage: generate OUTPUT | generate-noise OUTPUT | timing INPUT"
                  " | compare RENDERED HOSTED [--levels] | matches-input INPUT HOSTED | level INPUT HOSTED GAIN_DB");
 }

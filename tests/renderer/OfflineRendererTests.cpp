@@ -206,11 +206,12 @@ juce::AudioBuffer<float> renderInOneGo (const juce::AudioBuffer<float>& input, d
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> silence (input.getNumChannels(), blockSize);
     juce::MidiBuffer midi;
+    const auto priming = OfflineRenderer::primingSamples (sampleRate);
 
-    for (int i = 0; i < OfflineRenderer::primingBlocks (sampleRate, blockSize); ++i)
+    for (int done = 0; done < priming; done += blockSize)
     {
+        juce::AudioBuffer<float> silence (input.getNumChannels(), juce::jmin (blockSize, priming - done));
         silence.clear();
         processor.processBlock (silence, midi);
     }
@@ -298,4 +299,68 @@ TEST (OfflineRenderer, StreamingAFileGivesExactlyWhatTheWholeFileInOneGoGives)
         EXPECT_EQ (TestAudio::maxDifference (streamed, 0, reference, 0, reference.getNumSamples()), 0.0f) << label;
         EXPECT_GT (reference.getMagnitude (0, reference.getNumSamples()), 0.1f) << label << ": not silence";
     }
+}
+
+namespace
+{
+// A short-window RMS envelope of channel 0, one value per `window` samples.
+std::vector<double> envelope (const juce::AudioBuffer<float>& buffer, int start, int end, int window)
+{
+    std::vector<double> values;
+    for (int at = start; at + window <= end; at += window)
+    {
+        double sum = 0.0;
+        for (int i = at; i < at + window; ++i)
+            sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+        values.push_back (std::sqrt (sum / window));
+    }
+    return values;
+}
+
+// The shift (in windows) that best lines b's envelope up with a's, within +-maxLag windows.
+int bestLag (const std::vector<double>& a, const std::vector<double>& b, int maxLag)
+{
+    auto best = 0;
+    auto bestScore = -1.0e300;
+    for (int lag = -maxLag; lag <= maxLag; ++lag)
+    {
+        double score = 0.0;
+        for (int i = maxLag; i + maxLag < (int) a.size(); ++i)
+            score += a[(size_t) i] * b[(size_t) (i + lag)];
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+} // namespace
+
+// Cherry flat's chorus turns a steady sine into a comb whose notch sweeps with its 1.5 Hz LFO,
+// so the output's envelope shows the LFO's phase. The renderer's silent start must leave the
+// LFO where it leaves it at any other block size.
+TEST (OfflineRenderer, TheChorusMeetsTheInputAtTheSamePhaseAtEveryBlockSize)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int window = 32;
+    const std::map<juce::String, float> cherryFlat { { "fizzAmount", 100.0f }, { "carbonated", 0.0f }, { "flavorType", 1.0f },
+                                                     { "qualityMode", 0.0f } };
+    juce::AudioBuffer<float> input (2, juce::roundToInt (3.0 * sampleRate));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (ch, i, 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / sampleRate));
+
+    const auto render = [&] (int blockSize)
+    {
+        ZuvoFilterAudioProcessor processor;
+        const auto output = OfflineRenderer (processor, { blockSize, true, cherryFlat }).render (input, sampleRate);
+        return envelope (output, juce::roundToInt (0.5 * sampleRate), input.getNumSamples(), window);
+    };
+
+    const auto reference = render (64);
+    // A third of the LFO's period either way; a phase error shows as a lag of its own.
+    const auto maxLag = juce::roundToInt (sampleRate / 1.5 / 3.0 / window);
+    for (const auto blockSize : { 1000, 4096 })
+        EXPECT_EQ (bestLag (reference, render (blockSize), maxLag), 0) << blockSize << "-sample blocks";
 }

@@ -1,0 +1,184 @@
+#include "processor/LevelMatcher.h"
+
+#include <cmath>
+
+namespace
+{
+// The main followers weigh the last 0.2 s or so, as a listener's sense of loudness does.
+constexpr double steadySeconds = 0.2;
+
+// When the input has moved 6 dB or more from that level for 150 ms, the followers start again
+// from the last 30 ms, so neither a loud past nor a quiet one sets the gain for long.
+constexpr double movedRatio = 0.2512, resetSeconds = 0.15, recentSeconds = 0.03;
+
+// While the input stands 6 dB or more below its level (a drop, or the gap after a hit), the
+// gain may not stand more than 2 dB above what the last 5 ms ask for: the loud past cannot
+// lift the quiet present.
+constexpr double presentSeconds = 0.005, presentHeadroom = 1.2589;
+
+// How fast the applied gain moves to its target: down at once, up a little more gently.
+constexpr double gainFallSeconds = 0.005, gainRiseSeconds = 0.01;
+
+// Below a K-weighted mean square of 1e-10 (-100 LUFS or so) there is nothing to match.
+constexpr double quiet = 1.0e-10;
+
+double coefficientFor (double seconds, double samplesPerUpdate, double sampleRate)
+{
+    return 1.0 - std::exp (-samplesPerUpdate / (seconds * sampleRate));
+}
+} // namespace
+
+// The K-weighting's two stages, from their analogue prototypes (BS.1770's 48 kHz coefficients
+// at any rate): a +4 dB shelf above about 1.7 kHz and a high-pass at about 38 Hz.
+void LevelMatcher::prepare (double sampleRate)
+{
+    const auto pi = juce::MathConstants<double>::pi;
+    const auto set = [] (Biquad& f, double b0, double b1, double b2, double a1, double a2)
+    {
+        f.b0 = Float4::broadcast ((float) b0);
+        f.b1 = Float4::broadcast ((float) b1);
+        f.b2 = Float4::broadcast ((float) b2);
+        f.a1 = Float4::broadcast ((float) a1);
+        f.a2 = Float4::broadcast ((float) a2);
+    };
+
+    {
+        const auto f0 = 1681.974450955533, g = 3.999843853973347, q = 0.7071752369554196;
+        const auto k = std::tan (pi * f0 / sampleRate);
+        const auto vh = std::pow (10.0, g / 20.0), vb = std::pow (vh, 0.4996667741545416);
+        const auto a0 = 1.0 + k / q + k * k;
+        set (shelf, (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+             2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
+    }
+    {
+        const auto f0 = 38.13547087602444, q = 0.5003270373238773;
+        const auto k = std::tan (pi * f0 / sampleRate);
+        const auto a0 = 1.0 + k / q + k * k;
+        set (highPass, 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
+    }
+
+    steadyCoefficient = coefficientFor (steadySeconds, stepSamples, sampleRate);
+    recentCoefficient = coefficientFor (recentSeconds, stepSamples, sampleRate);
+    presentCoefficient = coefficientFor (presentSeconds, stepSamples, sampleRate);
+    gainRise = (float) coefficientFor (gainRiseSeconds, 1.0, sampleRate);
+    gainFall = (float) coefficientFor (gainFallSeconds, 1.0, sampleRate);
+    resetSteps = juce::jmax (1, juce::roundToInt (resetSeconds * sampleRate / stepSamples));
+    reset();
+}
+
+void LevelMatcher::reset() noexcept
+{
+    for (auto* f : { &shelf, &highPass })
+        f->s1 = f->s2 = Float4::broadcast (0.0f);
+    energy = Float4::broadcast (0.0f);
+    stepFill = 0;
+    movedSteps = 0;
+    inputSteady = outputSteady = inputRecent = outputRecent = inputPresent = outputPresent = 0.0;
+    target = gain = 1.0f;
+    ceiling = Float4::broadcast (1.0f);
+}
+
+void LevelMatcher::process (const juce::dsp::AudioBlock<float>& input, juce::dsp::AudioBlock<float>& output) noexcept
+{
+    // A mono block is measured as two equal channels: the ratio is the same.
+    const auto* inL = input.getChannelPointer (0);
+    const auto* inR = input.getChannelPointer (input.getNumChannels() > 1 ? 1 : 0);
+    auto* outL = output.getChannelPointer (0);
+    auto* outR = output.getChannelPointer (output.getNumChannels() > 1 ? 1 : 0);
+    const auto numSamples = static_cast<int> (output.getNumSamples());
+
+    // Locals, not members, in the loop: the writes to the output could otherwise alias them.
+    auto weighting = shelf;
+    auto rumble = highPass;
+    auto sum = energy;
+    const auto fall = gainFall, rise = gainRise;
+    auto fill = stepFill;
+    auto top = ceiling, bottom = Float4::broadcast (0.0f) - ceiling;
+    auto g = gain, t = target;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto l = outL[i], r = outR[i];
+        // A sample beyond full scale (a click, a broken upstream plug-in) counts as full scale,
+        // the output's as it will leave, so one stray spike cannot move the gain for the
+        // followers' whole memory.
+        auto x = Float4::make (inL[i], inR[i], l, r);
+        x = Float4::selectIfGreater (x, top, top, x);
+        x = Float4::selectIfGreater (bottom, x, bottom, x);
+        const auto weighted = rumble.process (weighting.process (x));
+        sum = sum + weighted * weighted;
+
+        if (++fill == stepSamples)
+        {
+            energy = sum;
+            endStep();
+            sum = energy;
+            fill = 0;
+            top = ceiling;
+            bottom = Float4::broadcast (0.0f) - ceiling;
+            t = target;
+        }
+
+        g += (t < g ? fall : rise) * (t - g);
+        outL[i] = l * g;
+        outR[i] = r * g;
+    }
+
+    shelf = weighting;
+    highPass = rumble;
+    energy = sum;
+    stepFill = fill;
+    gain = g;
+}
+
+void LevelMatcher::endStep() noexcept
+{
+    alignas (16) float lanes[4];
+    energy.store (lanes);
+    energy = Float4::broadcast (0.0f);
+    stepFill = 0;
+
+    const auto in = (static_cast<double> (lanes[0]) + lanes[1]) / stepSamples;
+    const auto out = (static_cast<double> (lanes[2]) + lanes[3]) / stepSamples;
+
+    inputRecent += recentCoefficient * (in - inputRecent);
+    outputRecent += recentCoefficient * (out - outputRecent);
+    inputPresent += presentCoefficient * (in - inputPresent);
+    outputPresent += presentCoefficient * (out - outputPresent);
+
+    const auto dropped = inputPresent < movedRatio * inputSteady;
+    const auto moved = dropped || inputPresent * movedRatio > inputSteady;
+    movedSteps = moved ? movedSteps + 1 : 0;
+    if (movedSteps >= resetSteps)
+    {
+        inputSteady = inputRecent;
+        outputSteady = outputRecent;
+        movedSteps = 0;
+    }
+    else
+    {
+        // One coefficient for both, so their ratio weighs the same moments.
+        inputSteady += steadyCoefficient * (in - inputSteady);
+        outputSteady += steadyCoefficient * (out - outputSteady);
+    }
+
+    if (inputSteady <= quiet || outputSteady <= quiet)
+        return;
+
+    auto wanted = std::sqrt (inputSteady / outputSteady);
+    if (dropped && inputPresent > quiet && outputPresent > quiet)
+        wanted = std::min (wanted, presentHeadroom * std::sqrt (inputPresent / outputPresent));
+    target = juce::jlimit (minGain, maxGain, static_cast<float> (wanted));
+    ceiling = Float4::make (1.0f, 1.0f, 1.0f / target, 1.0f / target);
+}
+
+void LevelMatcher::takeOver (float factor) noexcept
+{
+    const auto squared = static_cast<double> (factor) * factor;
+    outputSteady /= squared;
+    outputRecent /= squared;
+    outputPresent /= squared;
+    gain = juce::jlimit (minGain, maxGain, gain * factor);
+    target = juce::jlimit (minGain, maxGain, target * factor);
+    ceiling = Float4::make (1.0f, 1.0f, 1.0f / target, 1.0f / target);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "dsp/Float4.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+// Brings the flavour stage's output back to its input's loudness as a listener hears it.
+// Both are K-weighted (ITU-R BS.1770) and their powers followed over about 0.2 s; the gain is
+// their ratio. After a change of level the followers soon start again from the present, and
+// while the input lies well below its recent level the gain stays within 2 dB of what the last
+// few milliseconds ask for, so a loud past never lifts a quiet present. Everything advances per
+// sample or per step of `stepSamples` counted from prepare(), so the host's block size changes
+// nothing. Audio thread only, except prepare().
+class LevelMatcher
+{
+public:
+    void prepare (double sampleRate);
+
+    // Back to unity gain with nothing measured.
+    void reset() noexcept;
+
+    // Scales `output` (one or two channels, after the flavour stage) to the loudness of `input`
+    // (the same samples before it).
+    void process (const juce::dsp::AudioBlock<float>& input, juce::dsp::AudioBlock<float>& output) noexcept;
+
+    // The output is about to be scaled by `factor` upstream (a crossfade's level taken over):
+    // the gain and the measured output move with it, so the loudness does not jump.
+    void takeOver (float factor) noexcept;
+
+    float getGain() const noexcept { return gain; }
+
+    static constexpr int stepSamples = 32;
+
+    // A safety limit, wide enough for what any flavour does to music at any setting a user can
+    // choose (Orange Cream flat lifts a bass note at its resonance by about 30 dB).
+    static constexpr float minGain = 0.01585f, maxGain = 63.1f;   // -36 dB, +36 dB
+
+private:
+    struct Biquad
+    {
+        Float4 b0, b1, b2, a1, a2;
+        Float4 s1 = Float4::broadcast (0.0f), s2 = Float4::broadcast (0.0f);
+
+        Float4 process (Float4 x) noexcept
+        {
+            const auto y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    void endStep() noexcept;
+
+    Biquad shelf, highPass;   // the K-weighting, lanes: input L, R, output L, R
+    Float4 energy = Float4::broadcast (0.0f);
+    Float4 ceiling = Float4::broadcast (1.0f);   // per lane: what counts as full scale
+    int stepFill = 0;
+    int movedSteps = 0, resetSteps = 1;
+
+    // Mean squares per step, K-weighted, of the input and output, over three spans.
+    double inputSteady = 0.0, outputSteady = 0.0, inputRecent = 0.0, outputRecent = 0.0, inputPresent = 0.0, outputPresent = 0.0;
+    double steadyCoefficient = 0.0, recentCoefficient = 0.0, presentCoefficient = 0.0;
+    float target = 1.0f, gain = 1.0f;
+    float gainRise = 0.0f, gainFall = 0.0f;
+};

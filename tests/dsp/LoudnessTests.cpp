@@ -1,0 +1,94 @@
+// The level matching as a listener hears it: music leaves as loud as it came in, and a change
+// of level settles without a swell of the matching's own. Loudness is measured by libebur128,
+// independently of the plug-in's own K-weighting.
+#include "ChainHost.h"
+#include "../LoudnessMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+using namespace ChainHost;
+
+juce::AudioBuffer<float> processed (const Settings& s, const juce::AudioBuffer<float>& input, double sampleRate)
+{
+    Host host (s, sampleRate, 512);
+    auto buffer = input;
+    host.run (buffer);
+    return buffer;
+}
+
+struct Music
+{
+    const char* name;
+    juce::AudioBuffer<float> audio;
+};
+
+// At -18 LUFS, as a mix is often levelled before it meets an effect.
+std::vector<Music> musicAt (double sampleRate, int length)
+{
+    std::vector<Music> music;
+    music.push_back ({ "pink noise", TestSignals::pinkNoise (0.1f, length, 11, sampleRate) });
+    music.push_back ({ "chord", TestSignals::chord (length, sampleRate) });
+    for (auto& m : music)
+        LoudnessMeasure::scaleTo (m.audio, -18.0, sampleRate);
+    return music;
+}
+} // namespace
+
+TEST (LevelMatching, SteadyMusicLeavesAsLoudAsItCameIn)
+{
+    // Integrated loudness from 1.5 s on, once the matching has followed the music in; 1 LU is
+    // about the smallest change of level a listener notices on music. (The listening report
+    // gives the drum loop and speech too.)
+    for (const double sampleRate : { 44100.0, 96000.0 })
+    {
+        const auto length = juce::roundToInt (5.0 * sampleRate), from = juce::roundToInt (1.5 * sampleRate);
+        for (const auto& m : musicAt (sampleRate, length))
+        {
+            const auto in = LoudnessMeasure::integrated (m.audio, from, length, sampleRate);
+            for (int flavor = 0; flavor < 5; ++flavor)
+                for (const bool carbonated : { true, false })
+                    for (const float fizz : { 50.0f, 100.0f })
+                    {
+                        const Settings s { flavor, carbonated, true, fizz };
+                        const auto out = LoudnessMeasure::integrated (processed (s, m.audio, sampleRate), from, length, sampleRate);
+                        EXPECT_NEAR (out - in, 0.0, 1.0) << m.name << ", " << describe (s) << " at " << sampleRate << " Hz";
+                    }
+        }
+    }
+}
+
+TEST (LevelMatching, ALevelStepSettlesWithoutASwellOfItsOwn)
+{
+    // Steady material, 3 s at -18 LUFS, then moved by the step for 3 s. The momentary loudness
+    // (400 ms) of the new level may not rise more than 3 LU above where it settles (the last
+    // second), and is within 1 LU of it a second after the step. The flavours' own delays and
+    // ringing carry the loud passage on for a few milliseconds (Orange Cream's resonance,
+    // Grape's vibrato), so the new level is measured from 50 ms after the step on.
+    constexpr double sampleRate = 48000.0;
+    const auto half = juce::roundToInt (3.0 * sampleRate), length = 2 * half, from = half + juce::roundToInt (0.05 * sampleRate);
+    const auto music = musicAt (sampleRate, length);
+    for (const auto& m : music)
+        for (const double stepDb : { -24.0, -12.0, 12.0, 24.0 })
+        {
+            auto input = m.audio;
+            input.applyGain (half, half, (float) juce::Decibels::decibelsToGain (stepDb));
+            for (int flavor = 0; flavor < 5; ++flavor)
+                for (const bool carbonated : { true, false })
+                    for (const float fizz : { 50.0f, 100.0f })
+                    {
+                        const Settings s { flavor, carbonated, true, fizz };
+                        const auto out = processed (s, input, sampleRate);
+                        const auto settled = LoudnessMeasure::integrated (out, length - juce::roundToInt (sampleRate), length, sampleRate);
+                        const auto after = LoudnessMeasure::of (out, from, length, sampleRate).momentary;
+                        const auto highest = *std::max_element (after.begin(), after.end());
+                        const auto atOneSecond = after[(size_t) juce::roundToInt (0.95 / LoudnessMeasure::hop) - 1];
+                        const auto where = std::string (m.name) + ", step " + std::to_string ((int) stepDb) + " dB, " + describe (s).toStdString();
+                        EXPECT_LE (highest - settled, 3.0) << where;
+                        EXPECT_NEAR (atOneSecond - settled, 0.0, 1.0) << where;
+                    }
+        }
+}
