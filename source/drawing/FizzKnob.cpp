@@ -89,6 +89,17 @@ bool FizzKnob::Dial::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+juce::String FizzKnob::Dial::getTooltip()
+{
+    return "Fizz " + percentText (getValue()) + ": " + juce::Slider::getTooltip();
+}
+
+// Halves go up, as a person reads them: 2.5 shows as 3%.
+juce::String FizzKnob::percentText (double value)
+{
+    return juce::String (static_cast<juce::int64> (std::floor (value + 0.5))) + "%";
+}
+
 FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -97,7 +108,7 @@ FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
     slider.setWantsKeyboardFocus (true);
     slider.setTitle ("Fizz");
     slider.setDescription ("How much fizz the flavour adds to the sound, in percent.");
-    slider.setTooltip ("Fizz: drag, or use the arrow keys (Page Up/Down for 10 %)");
+    slider.setTooltip ("drag, or use the arrow keys (Page Up/Down for 10 %); hold Shift for fine steps");
     // The cap does not change between frames: blitted, not redrawn, while the rings move past it.
     slider.setBufferedToImage (true);
     addAndMakeVisible (slider);
@@ -106,9 +117,8 @@ FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
         sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             apvts, ParameterIDs::Filter::fizzAmount.getParamID(), slider);
 
-    // What a screen reader says for the value, e.g. "50.0 %".
-    slider.textFromValueFunction = [] (double v) { return juce::String (v, 1); };
-    slider.setTextValueSuffix (" %");
+    // What a screen reader says for the value is what the read-out shows, e.g. "50%".
+    slider.textFromValueFunction = [] (double v) { return percentText (v); };
 
     valueLabel.setFont (JuceCompat::makeFont (32.0f, true));
     valueLabel.setJustificationType (juce::Justification::centred);
@@ -136,7 +146,7 @@ void FizzKnob::handleValueChange()
                          juce::dontSendNotification);
 
     const auto value = slider.getValue();
-    valueLabel.setText (juce::String (static_cast<juce::int64> (value)) + "%", juce::dontSendNotification);
+    valueLabel.setText (percentText (value), juce::dontSendNotification);
 
     const auto v = static_cast<float> (value);
     if (std::abs (v - lastValue) > 0.5f)

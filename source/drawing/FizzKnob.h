@@ -53,11 +53,16 @@ public:
     static float ringRadius (float h, float phase, int k);
 
     // The dial: keyboard steps of 1 %, 10 % with Page Up / Page Down, the ends with Home / End.
+    // Its tooltip leads with the amount, as the read-out shows it.
     class Dial : public juce::Slider
     {
     public:
         bool keyPressed (const juce::KeyPress&) override;
+        juce::String getTooltip() override;
     };
+
+    // The amount as every part of the window shows it: to the nearest whole percent, "3%".
+    static juce::String percentText (double value);
 
     // The word "FIZZ" in the style of a flavour index; an unknown index draws it plain grey.
     static void paintTitle (juce::Graphics&, int flavor, const TitleFrame&);

@@ -95,7 +95,7 @@ TEST_F (Accessibility, EveryControlIsNamedDescribedAndHasATooltip)
 {
     struct Case { juce::Component* control; juce::AccessibilityRole role; juce::String title, value; };
     const Case cases[] {
-        { &dial(), juce::AccessibilityRole::slider, "Fizz", "50.0 %" },
+        { &dial(), juce::AccessibilityRole::slider, "Fizz", "50%" },
         { &flavorBox(), juce::AccessibilityRole::comboBox, "Flavor", "COLA" },
         { &carbonatedSwitch(), juce::AccessibilityRole::toggleButton, "Carbonated", "On" },
         { &themeButton(), juce::AccessibilityRole::button, "Switch to light theme", "" },
@@ -175,5 +175,9 @@ TEST_F (Accessibility, KnobMovesWithTheKeyboard)
         // The parameter's own step is 0.1 %: a float of it.
         EXPECT_NEAR (parameterValue (processor.apvts, ParameterIDs::Filter::fizzAmount), s.fizz, 1.0e-4f) << s.key;
     }
-    EXPECT_EQ (dial().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "0.0 %");
+    EXPECT_EQ (dial().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "0%");
+
+    // A value between whole percents is heard as the read-out shows it.
+    setParameter (processor.apvts, ParameterIDs::Filter::fizzAmount, 2.9f);
+    EXPECT_EQ (dial().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "3%");
 }
