@@ -89,6 +89,30 @@ bool FizzKnob::Dial::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+void FizzKnob::Dial::mouseDown (const juce::MouseEvent& e)
+{
+    lastPosition = slowedPosition = e.position;
+    juce::Slider::mouseDown (e);
+}
+
+void FizzKnob::Dial::mouseDrag (const juce::MouseEvent& e)
+{
+    slowedPosition += (e.position - lastPosition) * (e.mods.isShiftDown() ? fineRate : 1.0f);
+    lastPosition = e.position;
+    juce::Slider::mouseDrag (e.withNewPosition (slowedPosition));
+}
+
+void FizzKnob::Dial::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto turned = wheel;
+    if (e.mods.isShiftDown())
+    {
+        turned.deltaX *= fineRate;
+        turned.deltaY *= fineRate;
+    }
+    juce::Slider::mouseWheelMove (e, turned);
+}
+
 juce::String FizzKnob::Dial::getTooltip()
 {
     return "Fizz " + percentText (getValue()) + ": " + juce::Slider::getTooltip();
@@ -150,7 +174,11 @@ void FizzKnob::handleValueChange()
 
     const auto v = static_cast<float> (value);
     if (std::abs (v - lastValue) > 0.5f)
+    {
         animationPhase = 0.0f;
+        if (! poseHeld)
+            posePhase = animationPhase;
+    }
 
     lastValue = v;
 }
@@ -160,6 +188,8 @@ void FizzKnob::tick()
     animationPhase += 0.02f;
     if (animationPhase > 1.0f)
         animationPhase -= 1.0f;
+    if (! poseHeld)
+        posePhase = animationPhase;
 
     if (apvts.getParameter (ParameterIDs::Flavor::type.getParamID()) != nullptr)
         lastFlavor = ParameterReading::flavor (apvts);
@@ -173,6 +203,29 @@ void FizzKnob::tick()
     // The drag glow pulses over the dial, which the window's frame leaves alone.
     if (isDragging)
         repaint();
+}
+
+void FizzKnob::setPoseHeld (bool shouldHold) noexcept
+{
+    poseHeld = shouldHold;
+    if (! poseHeld)
+        posePhase = animationPhase;
+}
+
+juce::Point<float> FizzKnob::getRingCentre() const
+{
+    return slider.getBounds().toFloat().getCentre();
+}
+
+std::array<float, 3> FizzKnob::getRingRadii() const
+{
+    const auto half = static_cast<float> (slider.getWidth()) / 2.0f;
+    return { ringRadius (half, animationPhase, 0), ringRadius (half, animationPhase, 1), ringRadius (half, animationPhase, 2) };
+}
+
+float FizzKnob::ringReach() noexcept
+{
+    return ringBandReach;
 }
 
 float FizzKnob::ringRadius (float h, float phase, int k)
@@ -245,7 +298,7 @@ void FizzKnob::paintMovingTitle (juce::Graphics& g)
     if (titleArea.isEmpty())
         return;
 
-    const TitleFrame frame { titleArea.toFloat(), animationPhase, static_cast<float> (slider.getValue() / 100.0),
+    const TitleFrame frame { titleArea.toFloat(), posePhase, static_cast<float> (slider.getValue() / 100.0),
                              ZuvoColors::getLegibleAccent (ZuvoLookAndFeel::flavorOf (*this)),
                              JuceCompat::makeFont (26.0f, true), ZuvoColors::getHighlight() };
     paintTitle (g, lastFlavor, frame);
@@ -425,7 +478,7 @@ void FizzKnob::paintGlowAndRays (juce::Graphics& g) const
     juce::Path rays;
     for (int k = 0; k < 12; ++k)
     {
-        const auto a = twoPi * (animationPhase / 2.0f + static_cast<float> (k) / 12.0f);
+        const auto a = twoPi * (posePhase / 2.0f + static_cast<float> (k) / 12.0f);
         const juce::Point<float> direction { std::cos (a), std::sin (a) };
         rays.addLineSegment ({ centre + direction * (half + rayInner), centre + direction * (half + rayOuter) }, 2.0f);
     }
