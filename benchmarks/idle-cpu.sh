@@ -99,7 +99,25 @@ stop() {
     wait "$1" 2>/dev/null || true
 }
 
+# A window manager names its atoms before any program starts, and the framework looks WM_STATE up
+# only if it exists when it starts: without this it would never see a window minimised.
+wm_atoms() {
+    python3 - <<'EOF'
+import ctypes
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+for name in (b"WM_STATE", b"WM_CHANGE_STATE", b"WM_PROTOCOLS", b"WM_DELETE_WINDOW", b"WM_TAKE_FOCUS", b"_NET_WM_STATE"):
+    x.XInternAtom(display, name, 0)
+x.XCloseDisplay(display)
+EOF
+}
+
 on_screen() {
+    wm_atoms
     # The person's saved theme must not change what is measured: a configuration folder of its own.
     export XDG_CONFIG_HOME
     XDG_CONFIG_HOME=$(mktemp -d)
@@ -153,4 +171,5 @@ if [ "${3:-}" = "--on-screen" ]; then
     exit 0
 fi
 echo "Standalone idle over ${seconds} s: $app"
-xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash "$0" "$app" "$seconds" --on-screen
+# -noreset: the atoms named above outlive the short program that names them.
+xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -noreset" bash "$0" "$app" "$seconds" --on-screen

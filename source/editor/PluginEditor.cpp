@@ -300,7 +300,7 @@ void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce:
 // strips: each strip takes the part of the band's annulus that crosses it, one span or two.
 void ZuvoFilterAudioProcessorEditor::addRingBands (const std::array<float, 3>& before, const std::array<float, 3>& now)
 {
-    constexpr float strip = 8.0f;
+    constexpr float strip = 64.0f;
     auto& knob = panel.getFizzKnob();
     const auto knobArea = getLocalArea (&knob, knob.getLocalBounds());
     const auto centre = getLocalPoint (&knob, knob.getRingCentre());
