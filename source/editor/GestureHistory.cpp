@@ -32,14 +32,18 @@ void GestureHistory::recordPendingChanges()
 }
 
 // Gestures come from this window's controls, on the message thread; a gesture from anywhere else
-// (a host's thread) is left to the step it falls in.
+// (a host's thread) is left to the step it falls in. A gesture's last values are written when it
+// ends, into its own step: written at the next gesture's start, after the framework's attachment
+// has begun a step for that one, they would make a step of their own.
 void GestureHistory::parameterGestureChanged (int, bool gestureIsStarting)
 {
-    if (! gestureIsStarting || ! juce::MessageManager::existsAndIsCurrentThread())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
-    recordPendingChanges();
-    undoManager.beginNewTransaction();
+    if (gestureIsStarting)
+        undoManager.beginNewTransaction();
+    else
+        recordPendingChanges();
 }
 
 bool GestureHistory::handleKey (const juce::KeyPress& key)

@@ -26,8 +26,7 @@ private:
     void parameterGestureChanged (int, bool gestureIsStarting) override;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
 
-    // The tree takes parameter values on a timer of its own; what is still pending belongs to the
-    // step before, so it is written now.
+    // The tree takes parameter values on a timer of its own: what is still pending is written now.
     void recordPendingChanges();
 
     juce::AudioProcessorValueTreeState& apvts;

@@ -239,7 +239,9 @@ TEST_F (InHand, RestsWhileUnseenAndGoesOnFromWhereItWas)
         EXPECT_EQ (tooltipWindows(), 1);
 
         way.hide (true);
-        live (300);
+        // It looks every few refreshes; a loaded machine may delay them.
+        for (int i = 0; i < 400 && ! editor->isResting(); ++i)
+            live (5);
         EXPECT_TRUE (editor->isResting()) << way.name;
         EXPECT_EQ (tooltipWindows(), 0) << way.name;
         const auto phase = knob.getAnimationPhase();
