@@ -231,8 +231,6 @@ void ZuvoFilterAudioProcessorEditor::onVBlank()
 void ZuvoFilterAudioProcessorEditor::tick()
 {
     auto& knob = panel.getFizzKnob();
-    const auto ringsBefore = knob.getRingRadii();
-
     followParameters();
     knob.setPoseHeld (! isCarbonated());
     knob.tick();
@@ -253,7 +251,7 @@ void ZuvoFilterAudioProcessorEditor::tick()
         repaint();
     }
 
-    repaintMovingParts (before, ringsBefore);
+    repaintMovingParts (before);
 }
 
 bool ZuvoFilterAudioProcessorEditor::flatFrames() const
@@ -263,10 +261,8 @@ bool ZuvoFilterAudioProcessorEditor::flatFrames() const
 }
 
 // Each bubble where it was and where it is, and the knob, whose rings sweep all of it but the
-// middle of the dial (flat, only the bands its rings swept): the window's picture is renewed
-// there at the next paint.
-void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce::Rectangle<int>>& before,
-                                                         const std::array<float, 3>& ringsBefore)
+// middle of the dial: the window's picture is renewed there at the next paint.
+void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce::Rectangle<int>>& before)
 {
     frameArea.clear();
     for (size_t i = 0; i < bubbles.size() && isCarbonated(); ++i)
@@ -275,68 +271,19 @@ void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce:
         frameArea.add (before[i].isEmpty() ? now : (now.isEmpty() ? before[i] : before[i].getUnion (now)));
     }
 
+    // Flat, the rings sweep the same area: renewing it whole from the flat picture measured cheaper
+    // than many strips round the bands they swept, which the framework repaints one by one.
     auto& knob = panel.getFizzKnob();
-    if (flatFrames())
-    {
-        addRingBands (ringsBefore, knob.getRingRadii());
-    }
-    else
-    {
-        juce::RectangleList<int> knobArea (knob.getLocalBounds());
-        knobArea.subtract (knob.getStillArea());
-        for (const auto& r : knobArea)
-            frameArea.add (getLocalArea (&knob, r));
-    }
+    juce::RectangleList<int> knobArea (knob.getLocalBounds());
+    knobArea.subtract (knob.getStillArea());
+    for (const auto& r : knobArea)
+        frameArea.add (getLocalArea (&knob, r));
 
     frameArea.clipTo (getLocalBounds());
     for (const auto& r : frameArea)
     {
         staleArea.add (r);
         repaint (r);
-    }
-}
-
-// The band each ring swept from its radius before to its radius now, anti-aliasing included, in
-// strips: each strip takes the part of the band's annulus that crosses it, one span or two.
-void ZuvoFilterAudioProcessorEditor::addRingBands (const std::array<float, 3>& before, const std::array<float, 3>& now)
-{
-    constexpr float strip = 64.0f;
-    auto& knob = panel.getFizzKnob();
-    const auto knobArea = getLocalArea (&knob, knob.getLocalBounds());
-    const auto centre = getLocalPoint (&knob, knob.getRingCentre());
-
-    for (size_t k = 0; k < now.size(); ++k)
-    {
-        // A pixel more on each side than the ring reaches: the band is rounded out to whole pixels.
-        const auto inner = juce::jmax (0.0f, juce::jmin (before[k], now[k]) - FizzKnob::ringReach() - 1.0f);
-        const auto outer = juce::jmax (before[k], now[k]) + FizzKnob::ringReach() + 1.0f;
-
-        for (auto y0 = std::floor (centre.y - outer); y0 < centre.y + outer; y0 += strip)
-        {
-            const auto y1 = y0 + strip;
-            const auto nearest = centre.y < y0 ? y0 - centre.y : (centre.y > y1 ? centre.y - y1 : 0.0f);
-            const auto farthest = juce::jmax (std::abs (y0 - centre.y), std::abs (y1 - centre.y));
-            if (nearest >= outer)
-                continue;
-
-            const auto xo = std::sqrt (outer * outer - nearest * nearest);
-            auto span = [&] (float left, float right) {
-                const auto r = juce::Rectangle<int>::leftTopRightBottom (static_cast<int> (std::floor (left)), static_cast<int> (y0),
-                                                                        static_cast<int> (std::ceil (right)), static_cast<int> (y1));
-                frameArea.add (r.getIntersection (knobArea));
-            };
-
-            if (farthest < inner)
-            {
-                const auto xi = std::sqrt (inner * inner - farthest * farthest);
-                span (centre.x - xo, centre.x - xi);
-                span (centre.x + xi, centre.x + xo);
-            }
-            else
-            {
-                span (centre.x - xo, centre.x + xo);
-            }
-        }
     }
 }
 

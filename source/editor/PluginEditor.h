@@ -81,15 +81,15 @@ private:
     static void repaintWithChildren (juce::Component&);
 
     void drawBubbles (juce::Image::BitmapData& frame, juce::Rectangle<int> clip) const;
-    void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before, const std::array<float, 3>& ringsBefore);
-    void addRingBands (const std::array<float, 3>& before, const std::array<float, 3>& now);
+    void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);
     void onVBlank();
     void rest();
     void wake();
     void handleAsyncUpdate() override;
 
-    // While flat, only the knob's rings move: frames renew the bands they swept, from a picture of
-    // the glass with the held title on it. A drag's glow brings back the whole knob.
+    // While flat, only the knob's rings move: frames renew the knob from a picture of the glass
+    // with the held title on it, lay the rings on it and the held rays over them, drawing no text.
+    // A drag's glow brings back the ordinary frames.
     bool flatFrames() const;
 
     // The gloss's white alpha at a point of the window, 0 to 0x66 / 255.
