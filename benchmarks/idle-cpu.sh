@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
 # Usage: benchmarks/idle-cpu.sh [STANDALONE_BINARY] [SECONDS]
-# The Standalone app left open and idle on a virtual X screen: how much of one core it uses at the
-# default size (420 x 560) and at the largest (600 x 800), read from /proc over SECONDS (10).
-# Then, when it is built, the framework's floor beside it: a bare window that repaints nothing,
-# or one box 62.5 times a second (build/benchmarks/effervo_window_floor).
+# The Standalone app left open and idle on a virtual X screen: how much of one core it uses, read
+# from /proc over SECONDS (10), in the states a person leaves it in:
+#   visible        at the default size (420 x 560), bubbles rising
+#   carbonated off the switch clicked off: bubbles still, only the knob's rings move
+#   minimised      iconified as a window manager does it (below), then shown again
+#   covered        another window wholly on top of it
+#   600x800        the largest size, bubbles rising
+# Then, in the same run, the framework's floor beside it (build/benchmarks/effervo_window_floor,
+# or EFFERVO_FLOOR): a bare window of the same size that repaints nothing, or one box 62.5 times a
+# second, visible and minimised.
 # A measurement for people, not a test: it prints the figures and fails only if it cannot measure.
+#
+# The virtual screen has no window manager. Minimising is what an ICCCM window manager does to a
+# window it iconifies: it sets the window's WM_STATE to Iconic and unmaps it; showing it again maps
+# it and sets WM_STATE back to Normal (see wm_state below).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 app="${1:-$root/build/Effervo_artefacts/Release/Standalone/Effervo}"
 seconds="${2:-10}"
-floor="$(dirname "$app")/../../../benchmarks/effervo_window_floor"
+floor="${EFFERVO_FLOOR:-$(dirname "$app")/../../../benchmarks/effervo_window_floor}"
 
 if [ ! -x "$app" ]; then
     echo "no Standalone app at $app: build the Effervo_Standalone target first" >&2
     exit 1
 fi
-for tool in xvfb-run xdotool; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (Debian packages xvfb, xdotool)" >&2; exit 1; }
+for tool in xvfb-run xdotool python3; do
+    command -v "$tool" >/dev/null || { echo "needs $tool (Debian packages xvfb, xdotool, python3)" >&2; exit 1; }
 done
 
 # CPU time (user + system) of a process in clock ticks, fields 14 and 15 of /proc/PID/stat.
@@ -27,12 +37,42 @@ cpu_ticks() {
 
 measure() {
     local pid=$1 label=$2 before after
-    sleep 2 # let the resize settle and the caches fill
+    sleep 2 # let the change settle and the caches fill
     before=$(cpu_ticks "$pid")
     sleep "$seconds"
     after=$(cpu_ticks "$pid")
     awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" -v l="$label" \
-        'BEGIN { printf "%-22s %5.1f %% of one core\n", l, 100 * t / hz / s }'
+        'BEGIN { printf "%-30s %5.1f %% of one core\n", l, 100 * t / hz / s }'
+}
+
+# wm_state WINDOW iconic|normal: iconifies or restores a window as a window manager would.
+wm_state() {
+    python3 - "$1" "$2" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                              ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+for f in (x.XMapWindow, x.XUnmapWindow):
+    f.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+display = x.XOpenDisplay(None)
+window, iconic = int(sys.argv[1]), sys.argv[2] == "iconic"
+state = x.XInternAtom(display, b"WM_STATE", 0)
+data = (ctypes.c_long * 2)(3 if iconic else 1, 0)  # IconicState or NormalState, no icon window
+if not iconic:
+    x.XMapWindow(display, window)
+x.XChangeProperty(display, window, state, state, 32, 0, ctypes.cast(data, ctypes.c_void_p), 2)
+if iconic:
+    x.XUnmapWindow(display, window)
+x.XFlush(display)
+x.XCloseDisplay(display)
+EOF
 }
 
 # Starts a program and waits for its window; sets pid and window.
@@ -55,31 +95,75 @@ start_shown() {
 }
 
 stop() {
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
+    kill "$1"
+    wait "$1" 2>/dev/null || true
+}
+
+# A window manager names its atoms before any program starts, and the framework looks WM_STATE up
+# only if it exists when it starts: without this it would never see a window minimised.
+wm_atoms() {
+    python3 - <<'EOF'
+import ctypes
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+for name in (b"WM_STATE", b"WM_CHANGE_STATE", b"WM_PROTOCOLS", b"WM_DELETE_WINDOW", b"WM_TAKE_FOCUS", b"_NET_WM_STATE"):
+    x.XInternAtom(display, name, 0)
+x.XCloseDisplay(display)
+EOF
 }
 
 on_screen() {
+    wm_atoms
+    # The person's saved theme must not change what is measured: a configuration folder of its own.
+    export XDG_CONFIG_HOME
+    XDG_CONFIG_HOME=$(mktemp -d)
+
     start_shown "$app"
-    measure "$pid" "420x560"
-
-    # The window holds the editor and the app's options bar above it: keep the bar, grow the editor.
-    local geometry bar
-    geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
+    local effervo=$pid effervo_window=$window geometry bar
+    xdotool windowmove "$effervo_window" 0 0
+    geometry=$(xdotool getwindowgeometry "$effervo_window" | awk '/Geometry/ { print $2 }')
     bar=$(( ${geometry#*x} - 560 ))
-    xdotool windowmove "$window" 0 0 windowsize "$window" 600 $((800 + bar))
-    measure "$pid" "600x800"
-    echo "window $(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }') including a ${bar}-pixel bar"
-    stop
+    echo "window $geometry including a ${bar}-pixel bar above the editor"
+    measure "$effervo" "visible 420x560"
 
-    [ -x "$floor" ] || return 0
+    # The switch's middle, in the editor: panel (20, 120) + switch box (215, 325) + switch (60, 54).
+    xdotool mousemove --window "$effervo_window" 295 $((499 + bar)) click 1 mousemove 1270 1010
+    measure "$effervo" "carbonated off"
+    xdotool mousemove --window "$effervo_window" 295 $((499 + bar)) click 1 mousemove 1270 1010
+
+    wm_state "$effervo_window" iconic
+    measure "$effervo" "minimised"
+    wm_state "$effervo_window" normal
+    measure "$effervo" "shown again"
+
+    # A window of the framework's floor program over the whole screen, in front.
+    start_shown "$floor" 1280 1024
+    local cover=$pid
+    xdotool windowmove "$window" 0 0 windowraise "$window"
+    measure "$effervo" "covered by another window"
+    stop "$cover"
+
+    xdotool windowsize "$effervo_window" 600 $((800 + bar))
+    measure "$effervo" "visible 600x800"
+    stop "$effervo"
+
+    [ -x "$floor" ] || { echo "(no floor program at $floor)"; return 0; }
     echo "The framework's floor, a bare window of the same size (box repainted 62.5 times a second):"
-    for case in "420 560 0 0" "420 560 100 100" "420 560 380 320" "600 800 0 0" "600 800 560 560"; do
+    for case in "420 560 0 0" "420 560 100 100" "420 560 380 320" "600 800 560 560"; do
         set -- $case
         start_shown "$floor" "$@"
-        measure "$pid" "$1x$2, box $3x$4"
-        stop
+        measure "$pid" "floor $1x$2, box $3x$4"
+        if [ "$3" = 380 ]; then
+            wm_state "$window" iconic
+            measure "$pid" "floor $1x$2, box $3x$4, minimised"
+        fi
+        stop "$pid"
     done
+    rm -rf "$XDG_CONFIG_HOME"
 }
 
 if [ "${3:-}" = "--on-screen" ]; then
@@ -87,4 +171,5 @@ if [ "${3:-}" = "--on-screen" ]; then
     exit 0
 fi
 echo "Standalone idle over ${seconds} s: $app"
-xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash "$0" "$app" "$seconds" --on-screen
+# -noreset: the atoms named above outlive the short program that names them.
+xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -noreset" bash "$0" "$app" "$seconds" --on-screen

@@ -9,8 +9,8 @@
 #include <vector>
 
 // Reads a FLAC file through libFLAC a few frames at a time, so memory does not grow with its
-// length. The plug-in's JUCE is built without its FLAC codec and the plug-ins must not depend
-// on libFLAC, so only the renderer carries it.
+// length. JUCE's own FLAC reader is not used: it ignores the decoder's errors and returns a file
+// cut short or damaged inside as whole, with silence or garbage where audio is missing.
 class FlacDecoder
 {
 public:

@@ -89,6 +89,41 @@ bool FizzKnob::Dial::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+void FizzKnob::Dial::mouseDown (const juce::MouseEvent& e)
+{
+    lastPosition = slowedPosition = e.position;
+    juce::Slider::mouseDown (e);
+}
+
+void FizzKnob::Dial::mouseDrag (const juce::MouseEvent& e)
+{
+    slowedPosition += (e.position - lastPosition) * (e.mods.isShiftDown() ? fineRate : 1.0f);
+    lastPosition = e.position;
+    juce::Slider::mouseDrag (e.withNewPosition (slowedPosition));
+}
+
+void FizzKnob::Dial::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto turned = wheel;
+    if (e.mods.isShiftDown())
+    {
+        turned.deltaX *= fineRate;
+        turned.deltaY *= fineRate;
+    }
+    juce::Slider::mouseWheelMove (e, turned);
+}
+
+juce::String FizzKnob::Dial::getTooltip()
+{
+    return "Fizz " + percentText (getValue()) + ": " + juce::Slider::getTooltip();
+}
+
+// Halves go up, as a person reads them: 2.5 shows as 3%.
+juce::String FizzKnob::percentText (double value)
+{
+    return juce::String (static_cast<juce::int64> (std::floor (value + 0.5))) + "%";
+}
+
 FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -97,7 +132,7 @@ FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
     slider.setWantsKeyboardFocus (true);
     slider.setTitle ("Fizz");
     slider.setDescription ("How much fizz the flavour adds to the sound, in percent.");
-    slider.setTooltip ("Fizz: drag, or use the arrow keys (Page Up/Down for 10 %)");
+    slider.setTooltip ("drag, or use the arrow keys (Page Up/Down for 10 %); hold Shift for fine steps");
     // The cap does not change between frames: blitted, not redrawn, while the rings move past it.
     slider.setBufferedToImage (true);
     addAndMakeVisible (slider);
@@ -106,9 +141,8 @@ FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
         sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             apvts, ParameterIDs::Filter::fizzAmount.getParamID(), slider);
 
-    // What a screen reader says for the value, e.g. "50.0 %".
-    slider.textFromValueFunction = [] (double v) { return juce::String (v, 1); };
-    slider.setTextValueSuffix (" %");
+    // What a screen reader says for the value is what the read-out shows, e.g. "50%".
+    slider.textFromValueFunction = [] (double v) { return percentText (v); };
 
     valueLabel.setFont (JuceCompat::makeFont (32.0f, true));
     valueLabel.setJustificationType (juce::Justification::centred);
@@ -136,11 +170,15 @@ void FizzKnob::handleValueChange()
                          juce::dontSendNotification);
 
     const auto value = slider.getValue();
-    valueLabel.setText (juce::String (static_cast<juce::int64> (value)) + "%", juce::dontSendNotification);
+    valueLabel.setText (percentText (value), juce::dontSendNotification);
 
     const auto v = static_cast<float> (value);
     if (std::abs (v - lastValue) > 0.5f)
+    {
         animationPhase = 0.0f;
+        if (! poseHeld)
+            posePhase = animationPhase;
+    }
 
     lastValue = v;
 }
@@ -150,6 +188,8 @@ void FizzKnob::tick()
     animationPhase += 0.02f;
     if (animationPhase > 1.0f)
         animationPhase -= 1.0f;
+    if (! poseHeld)
+        posePhase = animationPhase;
 
     if (apvts.getParameter (ParameterIDs::Flavor::type.getParamID()) != nullptr)
         lastFlavor = ParameterReading::flavor (apvts);
@@ -163,6 +203,29 @@ void FizzKnob::tick()
     // The drag glow pulses over the dial, which the window's frame leaves alone.
     if (isDragging)
         repaint();
+}
+
+void FizzKnob::setPoseHeld (bool shouldHold) noexcept
+{
+    poseHeld = shouldHold;
+    if (! poseHeld)
+        posePhase = animationPhase;
+}
+
+juce::Point<float> FizzKnob::getRingCentre() const
+{
+    return slider.getBounds().toFloat().getCentre();
+}
+
+std::array<float, 3> FizzKnob::getRingRadii() const
+{
+    const auto half = static_cast<float> (slider.getWidth()) / 2.0f;
+    return { ringRadius (half, animationPhase, 0), ringRadius (half, animationPhase, 1), ringRadius (half, animationPhase, 2) };
+}
+
+float FizzKnob::ringReach() noexcept
+{
+    return ringBandReach;
 }
 
 float FizzKnob::ringRadius (float h, float phase, int k)
@@ -235,7 +298,7 @@ void FizzKnob::paintMovingTitle (juce::Graphics& g)
     if (titleArea.isEmpty())
         return;
 
-    const TitleFrame frame { titleArea.toFloat(), animationPhase, static_cast<float> (slider.getValue() / 100.0),
+    const TitleFrame frame { titleArea.toFloat(), posePhase, static_cast<float> (slider.getValue() / 100.0),
                              ZuvoColors::getLegibleAccent (ZuvoLookAndFeel::flavorOf (*this)),
                              JuceCompat::makeFont (26.0f, true), ZuvoColors::getHighlight() };
     paintTitle (g, lastFlavor, frame);
@@ -415,7 +478,7 @@ void FizzKnob::paintGlowAndRays (juce::Graphics& g) const
     juce::Path rays;
     for (int k = 0; k < 12; ++k)
     {
-        const auto a = twoPi * (animationPhase / 2.0f + static_cast<float> (k) / 12.0f);
+        const auto a = twoPi * (posePhase / 2.0f + static_cast<float> (k) / 12.0f);
         const juce::Point<float> direction { std::cos (a), std::sin (a) };
         rays.addLineSegment ({ centre + direction * (half + rayInner), centre + direction * (half + rayOuter) }, 2.0f);
     }

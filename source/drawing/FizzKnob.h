@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+
 // The large "fizzAmount" dial with its percentage read-out, the animated "FIZZ" title above it
 // (styled by the flavour) and the pulsing rings and rays around it. It has no timer of its own:
 // the window ticks it with its other moving parts, so that one wake-up paints one frame.
@@ -28,7 +30,22 @@ public:
     // One frame of the animation: the phase moves on and the title follows the flavour.
     void tick();
 
+    // A flat drink holds its pose: the title and the rays keep the phase they had, and only the
+    // rings go on pulsing. Letting go brings them back to the rings' phase at once.
+    void setPoseHeld (bool shouldHold) noexcept;
+    bool isPoseHeld() const noexcept { return poseHeld; }
+
     float getAnimationPhase() const noexcept { return animationPhase; }
+    float getPosePhase() const noexcept { return posePhase; }
+    float getIntensity() const noexcept { return static_cast<float> (slider.getValue() / 100.0); }
+    bool isGlowShown() const noexcept { return isDragging || glowLeaving; }
+
+    // The rings' centre in the knob and their three radii now.
+    juce::Point<float> getRingCentre() const;
+    std::array<float, 3> getRingRadii() const;
+
+    // How far a ring's pixels reach either side of its radius, anti-aliasing included.
+    static float ringReach() noexcept;
     bool isBeingDragged() const noexcept { return isDragging; }
     int getLastFlavor() const noexcept { return lastFlavor; }
     juce::Rectangle<int> getTitleArea() const noexcept { return titleArea; }
@@ -53,11 +70,27 @@ public:
     static float ringRadius (float h, float phase, int k);
 
     // The dial: keyboard steps of 1 %, 10 % with Page Up / Page Down, the ends with Home / End.
+    // With Shift held a drag or the wheel moves it at a tenth of the rate. Its tooltip leads with
+    // the amount, as the read-out shows it.
     class Dial : public juce::Slider
     {
     public:
         bool keyPressed (const juce::KeyPress&) override;
+        juce::String getTooltip() override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+        static constexpr float fineRate = 0.1f;
+
+    private:
+        // The framework measures a drag from where it began; the dial hands it a pointer that has
+        // moved at the fine rate while Shift was held.
+        juce::Point<float> lastPosition, slowedPosition;
     };
+
+    // The amount as every part of the window shows it: to the nearest whole percent, "3%".
+    static juce::String percentText (double value);
 
     // The word "FIZZ" in the style of a flavour index; an unknown index draws it plain grey.
     static void paintTitle (juce::Graphics&, int flavor, const TitleFrame&);
@@ -76,7 +109,8 @@ private:
     Dial slider;
     juce::Label valueLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
-    float animationPhase = 0.0f;
+    float animationPhase = 0.0f, posePhase = 0.0f;
+    bool poseHeld = false;
     bool isDragging = false;
     bool glowShown = false, glowLeaving = false;
     bool paintsMovingParts = true;

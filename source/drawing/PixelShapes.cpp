@@ -125,6 +125,32 @@ void fillBubble (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce:
     });
 }
 
+void blendOver (juce::Image::BitmapData& pixels, const juce::Image::BitmapData& layer, juce::Rectangle<int> area)
+{
+    if (pixels.pixelFormat != juce::Image::RGB || layer.pixelFormat != juce::Image::ARGB)
+        return;
+
+    area = area.getIntersection ({ juce::jmin (pixels.width, layer.width), juce::jmin (pixels.height, layer.height) });
+    auto blend = [] (juce::uint32 top, juce::uint32 under, juce::uint32 alpha) {
+        return static_cast<juce::uint8> (juce::jmin (255u, top + (under * (255u - alpha) + 127u) / 255u));
+    };
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* p = reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (area.getX(), y));
+        auto* l = reinterpret_cast<const juce::PixelARGB*> (layer.getPixelPointer (area.getX(), y));
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto a = static_cast<juce::uint32> (l->getAlpha());
+            if (a != 0)
+                p->setARGB (255, blend (l->getRed(), p->getRed(), a), blend (l->getGreen(), p->getGreen(), a),
+                            blend (l->getBlue(), p->getBlue(), a));
+            p = juce::addBytesToPointer (p, pixels.pixelStride);
+            l = juce::addBytesToPointer (l, layer.pixelStride);
+        }
+    }
+}
+
 void fillRing (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float radius,
                float halfWidth, juce::Colour colour)
 {

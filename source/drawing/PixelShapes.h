@@ -20,6 +20,10 @@ inline float discCoverage (float d, float r) noexcept
 void fillBubble (juce::Image::BitmapData&, juce::Rectangle<int> clip, juce::Point<float> centre, float glowRadius,
                  float coreRadius, juce::Colour colour, float glowAlpha, float coreAlpha);
 
+// The premultiplied ARGB picture `layer` laid over `pixels` (RGB) inside area, both the same size:
+// what drawing the layer's contents there would give, pixel by pixel, whatever the area.
+void blendOver (juce::Image::BitmapData& pixels, const juce::Image::BitmapData& layer, juce::Rectangle<int> area);
+
 // The band between radius - halfWidth and radius + halfWidth about centre, in colour at its own
 // alpha. Only pixels inside clip are touched.
 void fillRing (juce::Image::BitmapData&, juce::Rectangle<int> clip, juce::Point<float> centre, float radius,

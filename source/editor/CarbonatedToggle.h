@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PressKeys.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Switches "carbonated": a caption reading "CARBONATED" or "FLAT" above a vertical switch.
@@ -17,7 +19,7 @@ public:
 private:
     juce::AudioProcessorValueTreeState& apvts;
     juce::Label label;
-    juce::ToggleButton toggle;
+    PressedBySpaceOrReturn<juce::ToggleButton> toggle;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CarbonatedToggle)

@@ -26,6 +26,13 @@ public:
         return frames;
     }
 
+    // Forgets the time since the last refresh: after a rest the clock starts again from the next.
+    void restart() noexcept
+    {
+        lastMs = -1.0;
+        owedMs = 0.0;
+    }
+
 private:
     static constexpr double maxCatchUp = 4.0;
     double frameMs, lastMs = -1.0, owedMs = 0.0;

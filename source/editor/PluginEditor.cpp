@@ -5,6 +5,7 @@
 #include "drawing/PixelShapes.h"
 #include "editor/ColorScheme.h"
 #include "editor/ParameterReading.h"
+#include "editor/ThemeMemory.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -42,6 +43,7 @@ constexpr juce::uint8 glossAlpha = 0x66;
 ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioProcessor& p)
     : juce::AudioProcessorEditor (&p),
       audioProcessor (p),
+      gestureHistory (audioProcessor.apvts, audioProcessor.undoManager),
       panel (audioProcessor.apvts),
       titleFont (embeddedFont (BinaryData::PacificoRegular_ttf, BinaryData::PacificoRegular_ttfSize, 42.0f)),
       makerFont (embeddedFont (BinaryData::LobsterRegular_ttf, BinaryData::LobsterRegular_ttfSize, 16.0f))
@@ -67,7 +69,8 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     makerLabel.setBufferedToImage (true);
     addAndMakeVisible (makerLabel);
 
-    // The theme outlives the window: a window opened in the light theme must say so.
+    // A new window opens in the theme this person chose last, here or in another instance.
+    ZuvoColors::Theme::currentTheme = ThemeMemory::load (ZuvoColors::Theme::currentTheme);
     updateThemeButton();
     themeButton.setDescription ("Switches every Effervo window between the light and the dark look.");
     themeButton.onClick = [this] { toggleTheme(); };
@@ -81,11 +84,63 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     panel.setExplicitFocusOrder (1);
     themeButton.setExplicitFocusOrder (2);
 
+    // On top of everything, so no control's bounds clip the ring round it.
+    addAndMakeVisible (focusRing);
+
     setSize (defaultWidth, defaultHeight);
     setResizable (true, true);
     setResizeLimits (350, 450, 600, 800);
 
     spawnBubbles();
+    gestureHistory.listenOn (this);
+    wake();
+}
+
+// Undo keys come through the window the editor sits in, whatever has the focus there. A new
+// parent may show the window, or hide it.
+void ZuvoFilterAudioProcessorEditor::parentHierarchyChanged()
+{
+    gestureHistory.listenOn (getTopLevelComponent());
+    triggerAsyncUpdate();
+}
+
+void ZuvoFilterAudioProcessorEditor::visibilityChanged()
+{
+    triggerAsyncUpdate();
+}
+
+bool ZuvoFilterAudioProcessorEditor::isSeen() const
+{
+    return isShowing();
+}
+
+// Nothing is left to wake the window but a sign that it shows again.
+void ZuvoFilterAudioProcessorEditor::rest()
+{
+    resting = true;
+    vBlank = {};
+    tooltipWindow.reset();
+}
+
+// The animation goes on from where it stopped: the time it rested is not caught up.
+void ZuvoFilterAudioProcessorEditor::wake()
+{
+    resting = false;
+    refreshesSinceLook = 0;
+    frameClock.restart();
+    vBlank = juce::VBlankAttachment (this, [this] { onVBlank(); });
+    if (tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
+}
+
+// Shown or hidden, painted or moved: whether to rest is settled here, out of the call that told.
+void ZuvoFilterAudioProcessorEditor::handleAsyncUpdate()
+{
+    const auto seen = isSeen();
+    if (resting && seen)
+        wake();
+    else if (! resting && ! seen)
+        rest();
 }
 
 ZuvoFilterAudioProcessorEditor::~ZuvoFilterAudioProcessorEditor()
@@ -143,6 +198,7 @@ void ZuvoFilterAudioProcessorEditor::toggleTheme()
 {
     auto& theme = ZuvoColors::Theme::currentTheme;
     theme = theme == ZuvoColors::Theme::light ? ZuvoColors::Theme::dark : ZuvoColors::Theme::light;
+    ThemeMemory::save (theme);
     updateThemeButton();
     repaintWithChildren (*this);
 }
@@ -158,14 +214,26 @@ void ZuvoFilterAudioProcessorEditor::updateThemeButton()
 
 void ZuvoFilterAudioProcessorEditor::onVBlank()
 {
+    if (++refreshesSinceLook >= refreshesBetweenLooks)
+    {
+        refreshesSinceLook = 0;
+        if (! isSeen())
+        {
+            rest();
+            return;
+        }
+    }
+
     for (auto frames = frameClock.framesDue (juce::Time::getMillisecondCounterHiRes()); frames > 0; --frames)
         tick();
 }
 
 void ZuvoFilterAudioProcessorEditor::tick()
 {
+    auto& knob = panel.getFizzKnob();
     followParameters();
-    panel.getFizzKnob().tick();
+    knob.setPoseHeld (! isCarbonated());
+    knob.tick();
 
     std::vector<juce::Rectangle<int>> before;
     for (const auto& b : bubbles)
@@ -175,7 +243,21 @@ void ZuvoFilterAudioProcessorEditor::tick()
     if (isCarbonated())
         moveBubbles();
 
+    // Into flat frames or out of them (a drag while flat): the picture is drawn anew, all of it.
+    const auto flat = flatFrames();
+    if (flat != lastFlat)
+    {
+        lastFlat = flat;
+        repaint();
+    }
+
     repaintMovingParts (before);
+}
+
+bool ZuvoFilterAudioProcessorEditor::flatFrames() const
+{
+    const auto& knob = panel.getFizzKnob();
+    return ! isCarbonated() && knob.isVisible() && ! knob.isGlowShown();
 }
 
 // Each bubble where it was and where it is, and the knob, whose rings sweep all of it but the
@@ -189,6 +271,8 @@ void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce:
         frameArea.add (before[i].isEmpty() ? now : (now.isEmpty() ? before[i] : before[i].getUnion (now)));
     }
 
+    // Flat, the rings sweep the same area: renewing it whole from the flat picture measured cheaper
+    // than many strips round the bands they swept, which the framework repaints one by one.
     auto& knob = panel.getFizzKnob();
     juce::RectangleList<int> knobArea (knob.getLocalBounds());
     knobArea.subtract (knob.getStillArea());
@@ -285,13 +369,32 @@ ZuvoFilterAudioProcessorEditor::GlassKey ZuvoFilterAudioProcessorEditor::current
     return key;
 }
 
+bool ZuvoFilterAudioProcessorEditor::FrameKey::operator== (const FrameKey& o) const
+{
+    if (! (glass == o.glass && carbonated == o.carbonated && knobShown == o.knobShown && flat == o.flat))
+        return false;
+    return ! flat
+           || (std::memcmp (&posePhase, &o.posePhase, sizeof (float)) == 0
+               && std::memcmp (&intensity, &o.intensity, sizeof (float)) == 0 && titleStyle == o.titleStyle);
+}
+
 ZuvoFilterAudioProcessorEditor::FrameKey ZuvoFilterAudioProcessorEditor::currentFrameKey (float scale) const
 {
-    return { currentGlassKey (scale), isCarbonated(), panel.getFizzKnob().isVisible() };
+    const auto& knob = panel.getFizzKnob();
+    FrameKey key { currentGlassKey (scale), isCarbonated(), knob.isVisible() };
+    key.flat = flatFrames();
+    key.posePhase = knob.getPosePhase();
+    key.intensity = knob.getIntensity();
+    key.titleStyle = knob.getLastFlavor();
+    return key;
 }
 
 void ZuvoFilterAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // The window system asks for pixels when a window shows again: a resting window wakes.
+    if (resting)
+        triggerAsyncUpdate();
+
     const auto key = currentFrameKey (g.getInternalContext().getPhysicalPixelScaleFactor());
     if (key.glass.scale <= 0.0f)
         return;
@@ -305,8 +408,13 @@ void ZuvoFilterAudioProcessorEditor::paint (juce::Graphics& g)
                                   juce::SoftwareImageType());
         frameKey = key;
         staleArea = getLocalBounds();
+        if (key.flat)
+            updateFlatPicture();
     }
-    drawFrame (staleArea);
+    if (frameKey.flat)
+        drawFlatFrame (staleArea);
+    else
+        drawFrame (staleArea);
 
     // Piece by piece: the renderer clips an image against every rectangle being repainted that
     // lies within the image's bounds, so one image as large as the whole area costs the most.
@@ -428,6 +536,82 @@ void ZuvoFilterAudioProcessorEditor::drawFrame (const juce::RectangleList<int>& 
     knob.paintGlowAndRays (g);
 }
 
+juce::RectangleList<int> ZuvoFilterAudioProcessorEditor::knobPixels() const
+{
+    const auto& knob = panel.getFizzKnob();
+    const auto scale = frameKey.glass.scale;
+    juce::RectangleList<int> pixels (physicalArea (getLocalArea (&knob, knob.getLocalBounds()), scale).getIntersection (frameImage.getBounds()));
+    pixels.subtract (physicalInside (getLocalArea (&knob, knob.getStillArea()), scale));
+    return pixels;
+}
+
+// The glass with the held title on it, and the held rays on a layer of their own, which frames
+// lay over the rings pixel by pixel: the framework's renderer, drawing them anew under another
+// clip, could shade an edge pixel differently. Clips are whole pixels of the picture, set before
+// it is scaled.
+void ZuvoFilterAudioProcessorEditor::updateFlatPicture()
+{
+    auto& knob = panel.getFizzKnob();
+    const auto knobOrigin = getLocalArea (&knob, knob.getLocalBounds()).getPosition();
+    const auto scale = frameKey.glass.scale;
+
+    flatImage = glassImage.createCopy();
+    {
+        juce::Graphics g (flatImage);
+        g.reduceClipRegion (knobPixels());
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (knobOrigin);
+        knob.paintMovingTitle (g);
+    }
+
+    raysImage = juce::Image (juce::Image::ARGB, glassImage.getWidth(), glassImage.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (raysImage);
+    g.reduceClipRegion (knobPixels());
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.setOrigin (knobOrigin);
+    knob.paintGlowAndRays (g);
+}
+
+// The flat picture where anything was renewed, the rings over it, the held rays over them.
+void ZuvoFilterAudioProcessorEditor::drawFlatFrame (const juce::RectangleList<int>& area)
+{
+    if (area.isEmpty())
+        return;
+
+    const auto scale = frameKey.glass.scale;
+    juce::RectangleList<int> renewed;
+    {
+        juce::Image::BitmapData frame (frameImage, juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData flat (flatImage, juce::Image::BitmapData::readOnly);
+        for (const auto& r : area)
+        {
+            const auto p = physicalArea (r, scale).getIntersection (frameImage.getBounds());
+            for (int y = p.getY(); y < p.getBottom(); ++y)
+                std::memcpy (frame.getPixelPointer (p.getX(), y), flat.getPixelPointer (p.getX(), y),
+                             static_cast<size_t> (p.getWidth() * frame.pixelStride));
+            renewed.add (p);
+        }
+    }
+
+    if (! frameKey.knobShown)
+        return;
+
+    auto& knob = panel.getFizzKnob();
+    const auto knobOrigin = getLocalArea (&knob, knob.getLocalBounds()).getPosition();
+    auto moving = knobPixels();
+    moving.clipTo (renewed);
+    if (moving.isEmpty())
+        return;
+
+    juce::Image::BitmapData frame (frameImage, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData rays (raysImage, juce::Image::BitmapData::readOnly);
+    for (const auto& r : moving)
+    {
+        knob.drawRings (frame, knobOrigin.toFloat(), scale, r);
+        PixelShapes::blendOver (frame, rays, r);
+    }
+}
+
 // Background, border and liquid; then the grain, one draw per 4 x 4 cell with a 2 x 2 speck in
 // about half; then the diagonal gloss.
 void ZuvoFilterAudioProcessorEditor::drawGlass (juce::Graphics& g, juce::Rectangle<float> bounds, const GlassKey& key)
@@ -503,4 +687,5 @@ void ZuvoFilterAudioProcessorEditor::resized()
     titleLabel.setBounds (20 + nameMargin, titleTop, nameWidth, titleHeight);
     makerLabel.setBounds (20 + nameMargin, makerTop, nameWidth, makerHeight);
     panel.setBounds (20, 20 + header, w, h - header);
+    focusRing.setBounds (getLocalBounds());
 }

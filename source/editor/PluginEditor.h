@@ -1,7 +1,10 @@
 #pragma once
 
 #include "drawing/ZuvoLookAndFeel.h"
+#include "editor/FocusRing.h"
 #include "editor/FrameClock.h"
+#include "editor/GestureHistory.h"
+#include "editor/PressKeys.h"
 #include "editor/ZuvoPanel.h"
 
 class ZuvoFilterAudioProcessor;
@@ -9,7 +12,8 @@ class ZuvoFilterAudioProcessor;
 // The plug-in's window, drawn as a glass of fizzy drink: flavour-coloured background and border,
 // a liquid level that follows the fizz amount, rising bubbles while carbonated, grain and gloss,
 // the names on top and the control panel below.
-class ZuvoFilterAudioProcessorEditor : public juce::AudioProcessorEditor
+class ZuvoFilterAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                       private juce::AsyncUpdater
 {
 public:
     explicit ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioProcessor&);
@@ -17,6 +21,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
 
     // One frame of animation, tickSeconds long: the window follows its parameters, the knob and
     // the bubbles move, and what moved is repainted. The display's refreshes call it.
@@ -51,6 +57,19 @@ public:
     // This window's flavour index, read from its own instance at each tick.
     int getFlavor() const noexcept { return flavor; }
 
+    // While nobody can see the window it rests: no frame callback, no timer, nothing animates.
+    // Any sign that it shows again (it is painted, made visible, moved to another parent) wakes
+    // it, and the animation goes on from where it stopped.
+    bool isResting() const noexcept { return resting; }
+
+    // Whether the window is on screen for a person to see: visible, inside a window that is
+    // neither minimised nor hidden.
+    bool isSeen() const;
+
+    // How many display refreshes pass between two looks at whether the window is still seen:
+    // asking the window system costs a round trip.
+    static constexpr int refreshesBetweenLooks = 8;
+
 private:
     float readParameter (const juce::ParameterID&, float whenMissing) const;
     bool isCarbonated() const;
@@ -64,6 +83,14 @@ private:
     void drawBubbles (juce::Image::BitmapData& frame, juce::Rectangle<int> clip) const;
     void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);
     void onVBlank();
+    void rest();
+    void wake();
+    void handleAsyncUpdate() override;
+
+    // While flat, only the knob's rings move: frames renew the knob from a picture of the glass
+    // with the held title on it, lay the rings on it and the held rays over them, drawing no text.
+    // A drag's glow brings back the ordinary frames.
+    bool flatFrames() const;
 
     // The gloss's white alpha at a point of the window, 0 to 0x66 / 255.
     float glossAlphaAt (juce::Point<float>) const;
@@ -90,41 +117,51 @@ private:
     {
         GlassKey glass;
         bool carbonated = true, knobShown = true;
-        bool operator== (const FrameKey& o) const
-        {
-            return glass == o.glass && carbonated == o.carbonated && knobShown == o.knobShown;
-        }
+        // Flat frames: the held pose of the title and rays.
+        bool flat = false;
+        float posePhase = 0.0f, intensity = 0.0f;
+        int titleStyle = 0;
+        bool operator== (const FrameKey& o) const;
     };
     FrameKey currentFrameKey (float scale) const;
     void drawFrame (const juce::RectangleList<int>& area);
+    void drawFlatFrame (const juce::RectangleList<int>& area);
+    void updateFlatPicture();
+    // The picture's pixels the knob's moving parts may touch: its bounds less its still middle.
+    juce::RectangleList<int> knobPixels() const;
     static void drawPart (juce::Graphics&, const juce::Image& picture, juce::Rectangle<int> area, float scale);
 
     ZuvoFilterAudioProcessor& audioProcessor;
+    GestureHistory gestureHistory;
     ZuvoLookAndFeel lookAndFeel;
     ZuvoPanel panel;
     juce::Label titleLabel;
     juce::Label makerLabel;
     juce::Font titleFont;
     juce::Font makerFont;
-    juce::TextButton themeButton;
+    PressedBySpaceOrReturn<juce::TextButton> themeButton;
+    FocusRing focusRing;
     std::vector<Bubble> bubbles;
-    juce::TooltipWindow tooltipWindow { this };
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     int flavor = 0;
     juce::int32 shownTheme = -1;
     float shownLevel = -1.0f;
     bool shownCarbonated = true;
+    bool lastFlat = false;
+    bool resting = false;
+    int refreshesSinceLook = 0;
 
     juce::Image glassImage;
     GlassKey glassKey;
-    juce::Image frameImage;
+    juce::Image frameImage, flatImage, raysImage;
     FrameKey frameKey;
     juce::RectangleList<int> frameArea, staleArea;
 
     // Frames ride on the display's refreshes: a timer of their own would wake the message
-    // thread once more per frame.
+    // thread once more per frame. Resting, the window lets go of them.
     FrameClock frameClock { 1000.0 * tickSeconds };
-    juce::VBlankAttachment vBlank { this, [this] { onVBlank(); } };
+    juce::VBlankAttachment vBlank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessorEditor)
 };

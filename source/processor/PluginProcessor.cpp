@@ -4,9 +4,10 @@
 #include "processor/ParameterFactory.h"
 #include "processor/StateScreening.h"
 
-#include <charconv>
 #include <cmath>
+#include <locale>
 #include <optional>
+#include <sstream>
 
 ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -137,20 +138,49 @@ juce::ValueTree ZuvoFilterAudioProcessor::paramChild (const juce::String& id, do
 namespace
 {
 // The framework's number reader overflows a signed int on an exponent of many digits. Saved
-// values are read with the standard, locale-free reader instead; text that is not wholly a
-// number counts as no number.
+// values are read by the standard stream in the classic locale instead (std::from_chars for
+// double is missing from older Apple and Microsoft libraries), after checking the text is wholly
+// a plain decimal number: [+-]digits[.digits][e[+-]digits], so every library accepts the same.
 std::optional<double> readNumber (const juce::String& saved)
 {
     const auto text = saved.trim().toStdString();
-    const auto* first = text.data();
-    const auto* last = first + text.size();
-    if (first != last && *first == '+')
-        ++first;
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0;
+    const auto skipDigits = [&]
+    {
+        const auto start = i;
+        while (i < text.size() && isDigit (text[i]))
+            ++i;
+        return i - start;
+    };
 
-    double number = 0.0;
-    const auto [end, error] = std::from_chars (first, last, number);
-    if (error != std::errc() || end != last || first == last)
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    auto mantissaDigits = skipDigits();
+    if (i < text.size() && text[i] == '.')
+    {
+        ++i;
+        mantissaDigits += skipDigits();
+    }
+    if (mantissaDigits == 0)
         return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (skipDigits() == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+
+    std::istringstream stream (text);
+    stream.imbue (std::locale::classic());
+    double number = 0.0;
+    stream >> number;
+    if (stream.fail())
+        return std::nullopt; // out of range
     return number;
 }
 

@@ -1,86 +1,17 @@
 // Screen readers and the keyboard. The framework builds accessibility handlers only for components
 // on screen, so these tests put the window on a (virtual) display.
 
-#include "EditorTestSupport.h"
+#include "OnScreen.h"
 
 #include "drawing/FizzKnob.h"
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIDs.h"
 
-#include <dlfcn.h>
-
 namespace
 {
-// The framework names the window-manager atoms it uses only if they already exist, and a fresh
-// virtual display without a window manager has none: a window would then be refused. This keeps
-// a connection open that creates them, for as long as the tests run.
-class WindowManagerAtoms
-{
-public:
-    WindowManagerAtoms()
-    {
-        library = dlopen ("libX11.so.6", RTLD_NOW);
-        if (library == nullptr)
-            return;
-
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        auto open = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
-        auto intern = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
-        if (open == nullptr || intern == nullptr || (display = open (nullptr)) == nullptr)
-            return;
-
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE" })
-            intern (display, name, 0);
-    }
-
-    ~WindowManagerAtoms()
-    {
-        using CloseDisplay = int (*) (void*);
-        if (display != nullptr)
-            if (auto close = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay")))
-                close (display);
-        if (library != nullptr)
-            dlclose (library);
-    }
-
-private:
-    void* library = nullptr;
-    void* display = nullptr;
-};
-
-const WindowManagerAtoms windowManagerAtoms;
-
 using namespace EditorTestSupport;
-using Editor = ZuvoFilterAudioProcessorEditor;
 
-class Accessibility : public ThemeStateTest
-{
-protected:
-    Accessibility()
-    {
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
-
-    ~Accessibility() override { editor->removeFromDesktop(); }
-
-    ZuvoPanel& panel() { return *child<ZuvoPanel> (*editor); }
-    juce::Slider& dial() { return *child<juce::Slider> (*child<FizzKnob> (panel())); }
-    juce::ComboBox& flavorBox() { return *child<juce::ComboBox> (*child<FlavorSelector> (panel())); }
-    juce::ToggleButton& carbonatedSwitch() { return *child<juce::ToggleButton> (*child<CarbonatedToggle> (panel())); }
-    juce::TextButton& themeButton() { return *child<juce::TextButton> (*editor); }
-
-    void press (int keyCode)
-    {
-        ASSERT_NE (editor->getPeer(), nullptr);
-        editor->getPeer()->handleKeyPress (juce::KeyPress (keyCode));
-    }
-
-    ZuvoFilterAudioProcessor processor;
-    std::unique_ptr<Editor> editor { dynamic_cast<Editor*> (processor.createEditor()) };
-};
+using Accessibility = OnScreen;
 
 void collectHandlers (juce::Component& c, std::vector<juce::AccessibilityHandler*>& handlers)
 {
@@ -95,7 +26,7 @@ TEST_F (Accessibility, EveryControlIsNamedDescribedAndHasATooltip)
 {
     struct Case { juce::Component* control; juce::AccessibilityRole role; juce::String title, value; };
     const Case cases[] {
-        { &dial(), juce::AccessibilityRole::slider, "Fizz", "50.0 %" },
+        { &dial(), juce::AccessibilityRole::slider, "Fizz", "50%" },
         { &flavorBox(), juce::AccessibilityRole::comboBox, "Flavor", "COLA" },
         { &carbonatedSwitch(), juce::AccessibilityRole::toggleButton, "Carbonated", "On" },
         { &themeButton(), juce::AccessibilityRole::button, "Switch to light theme", "" },
@@ -175,5 +106,9 @@ TEST_F (Accessibility, KnobMovesWithTheKeyboard)
         // The parameter's own step is 0.1 %: a float of it.
         EXPECT_NEAR (parameterValue (processor.apvts, ParameterIDs::Filter::fizzAmount), s.fizz, 1.0e-4f) << s.key;
     }
-    EXPECT_EQ (dial().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "0.0 %");
+    EXPECT_EQ (dial().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "0%");
+
+    // A value between whole percents is heard as the read-out shows it.
+    setParameter (processor.apvts, ParameterIDs::Filter::fizzAmount, 2.9f);
+    EXPECT_EQ (dial().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "3%");
 }

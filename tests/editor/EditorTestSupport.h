@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ColorScheme.h"
+#include "editor/ThemeMemory.h"
 
 #include "../MessageThreadEnvironment.h"
 #include "ComponentDriving.h"
@@ -45,11 +46,36 @@ inline int countDifferent (const juce::Image& a, const juce::Image& b, juce::Rec
     return n;
 }
 
-// Puts the process-wide theme state back after each test, so tests do not see each other's.
+// The remembered theme goes to a folder of this test program's own, never a person's: the
+// configuration folder is pointed at a new temporary one before any test runs.
+class TemporaryConfigurationFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("effervo-config", {});
+        folder.createDirectory();
+        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+private:
+    juce::File folder;
+};
+
+inline auto* const temporaryConfigurationFolder = ::testing::AddGlobalTestEnvironment (new TemporaryConfigurationFolder);
+
+// Puts the process-wide theme state back after each test, and forgets the remembered theme, so
+// tests do not see each other's.
 class ThemeStateTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { ZuvoColors::Theme::currentTheme = savedTheme; }
+    void TearDown() override
+    {
+        ZuvoColors::Theme::currentTheme = savedTheme;
+        ThemeMemory::settingsFile().deleteFile();
+    }
 
     // The flavour a test draws in; windows carry their own, so it is only remembered here.
     void setTheme (int flavorIndex, juce::int32 theme)

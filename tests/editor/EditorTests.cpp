@@ -380,14 +380,16 @@ TEST (BinaryResources, FindsBothTypefacesByName)
 // differ nowhere else, or the screen would keep stale pixels there.
 TEST_F (EditorTest, AFrameRepaintsEverythingThatMoved)
 {
-    struct Case { int flavor, width, height; };
+    struct Case { int flavor, width, height; bool carbonated = true; };
     const Case cases[] { { 0, 420, 560 }, { 1, 420, 560 }, { 2, 420, 560 }, { 3, 420, 560 },
-                         { 4, 420, 560 }, { 0, 350, 450 }, { 2, 600, 800 } };
+                         { 4, 420, 560 }, { 0, 350, 450 }, { 2, 600, 800 },
+                         { 0, 420, 560, false }, { 3, 350, 450, false }, { 4, 600, 800, false } };
     set (ParameterIDs::Filter::fizzAmount, 100.0f);
 
     for (const auto& c : cases)
     {
         set (ParameterIDs::Flavor::type, static_cast<float> (c.flavor));
+        set (ParameterIDs::Filter::carbonated, c.carbonated ? 1.0f : 0.0f);
         editor->setSize (c.width, c.height);
         // Past every bubble's start delay; the rings' cycle is 50 ticks.
         tickAll (*editor, 130);
@@ -407,7 +409,8 @@ TEST_F (EditorTest, AFrameRepaintsEverythingThatMoved)
                         ++checkedStill;
                         stale += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
                     }
-            ASSERT_EQ (stale, 0) << "flavour " << c.flavor << ", " << c.width << "x" << c.height << ", frame " << frame;
+            ASSERT_EQ (stale, 0) << "flavour " << c.flavor << ", " << c.width << "x" << c.height << ", frame " << frame
+                                 << (c.carbonated ? "" : ", flat");
             before = after;
         }
         // The dial's middle is left alone: a frame repaints less than the whole knob.
@@ -420,9 +423,10 @@ TEST_F (EditorTest, AFrameRepaintsEverythingThatMoved)
 // brings its glow over the middle, which the frame after the drag must take away.
 TEST_F (EditorTest, APictureRenewedFrameByFrameEqualsOneDrawnWhole)
 {
-    struct Case { int flavor, width, height; float scale; };
+    struct Case { int flavor, width, height; float scale; bool carbonated = true; };
     const Case cases[] { { 0, 420, 560, 1.0f }, { 1, 420, 560, 1.0f }, { 2, 420, 560, 1.0f }, { 3, 420, 560, 1.0f },
-                         { 4, 420, 560, 1.0f }, { 2, 600, 800, 1.0f }, { 0, 420, 560, 2.0f }, { 3, 350, 450, 1.5f } };
+                         { 4, 420, 560, 1.0f }, { 2, 600, 800, 1.0f }, { 0, 420, 560, 2.0f }, { 3, 350, 450, 1.5f },
+                         { 1, 420, 560, 1.0f, false }, { 0, 420, 560, 1.5f, false }, { 2, 600, 800, 2.0f, false } };
     set (ParameterIDs::Filter::fizzAmount, 100.0f);
 
     for (const auto& c : cases)
@@ -430,6 +434,7 @@ TEST_F (EditorTest, APictureRenewedFrameByFrameEqualsOneDrawnWhole)
         // The window as a screen of that pixel scale shows it.
         auto render = [&] (Editor& e) { return e.createComponentSnapshot (e.getLocalBounds(), true, c.scale); };
         set (ParameterIDs::Flavor::type, static_cast<float> (c.flavor));
+        set (ParameterIDs::Filter::carbonated, c.carbonated ? 1.0f : 0.0f);
         editor->setSize (c.width, c.height);
         tickAll (*editor, 130);
         render (*editor);
@@ -450,9 +455,56 @@ TEST_F (EditorTest, APictureRenewedFrameByFrameEqualsOneDrawnWhole)
             const auto whole = render (*editor);
 
             ASSERT_EQ (countDifferent (renewed, whole, whole.getBounds()), 0)
-                << "flavour " << c.flavor << ", " << c.width << "x" << c.height << " at " << c.scale << ", frame " << frame;
+                << "flavour " << c.flavor << ", " << c.width << "x" << c.height << " at " << c.scale << ", frame " << frame
+                << (c.carbonated ? "" : ", flat");
         }
     }
+}
+
+// Flat, only the rings move: between two frames nothing changes but pixels within the bands the
+// rings swept, and the title and rays hold their pose. Switched on again, everything moves.
+TEST_F (EditorTest, FlatFramesRedrawOnlyTheRings)
+{
+    set (ParameterIDs::Filter::fizzAmount, 80.0f);
+    set (ParameterIDs::Filter::carbonated, 0.0f);
+    tickAll (*editor, 20);
+
+    auto& knob = panel().getFizzKnob();
+    const auto centre = editor->getLocalPoint (&knob, knob.getRingCentre());
+    const auto pose = knob.getPosePhase();
+    auto before = render (*editor);
+    int changed = 0;
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        const auto radiiBefore = knob.getRingRadii();
+        editor->tick();
+        const auto radiiNow = knob.getRingRadii();
+        const auto after = render (*editor);
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+            {
+                if (after.getPixelAt (x, y) == before.getPixelAt (x, y))
+                    continue;
+                ++changed;
+                const auto d = centre.getDistanceFrom ({ static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f });
+                bool inABand = false;
+                for (size_t k = 0; k < 3; ++k)
+                    inABand = inABand
+                              || (d >= juce::jmin (radiiBefore[k], radiiNow[k]) - FizzKnob::ringReach() - 0.75f
+                                  && d <= juce::jmax (radiiBefore[k], radiiNow[k]) + FizzKnob::ringReach() + 0.75f);
+                ASSERT_TRUE (inABand) << "pixel " << x << ", " << y << " at " << d << " from the rings' centre, frame " << frame
+                                      << " " << before.getPixelAt (x, y).toDisplayString (true) << " -> " << after.getPixelAt (x, y).toDisplayString (true)
+                                      << " radii " << radiiBefore[0] << " " << radiiBefore[1] << " " << radiiBefore[2] << " / " << radiiNow[0] << " " << radiiNow[1] << " " << radiiNow[2];
+            }
+        EXPECT_EQ (knob.getPosePhase(), pose);
+        before = after;
+    }
+    EXPECT_GT (changed, 1000) << "the rings should still pulse";
+
+    set (ParameterIDs::Filter::carbonated, 1.0f);
+    editor->tick();
+    EXPECT_NE (knob.getPosePhase(), pose);
+    EXPECT_EQ (knob.getPosePhase(), knob.getAnimationPhase());
 }
 
 TEST (FrameClock, GivesSixtyTwoAndAHalfFramesASecondAtAnyRefreshRate)

@@ -43,14 +43,20 @@ juce::Colour strongestPixel (const juce::Image& image)
 }
 } // namespace
 
-TEST_F (FizzKnobTest, ShowsTheTruncatedPercentage)
+// The read-out, the tooltip and what a screen reader hears (the dial's text for its value) all
+// round to the nearest whole percent, halves up.
+TEST_F (FizzKnobTest, ShowsTheRoundedPercentageEverywhere)
 {
     EXPECT_EQ (valueLabel().getText(), "50%");
 
-    for (auto [value, text] : { std::pair { 99.9, "99%" }, { 0.05, "0%" }, { 100.0, "100%" }, { 12.3, "12%" } })
+    for (auto [value, text] : { std::pair { 2.9f, "3%" }, { 2.5f, "3%" }, { 2.4f, "2%" }, { 99.9f, "100%" }, { 99.4f, "99%" },
+                                { 0.4f, "0%" }, { 0.5f, "1%" }, { 100.0f, "100%" }, { 0.0f, "0%" } })
     {
-        setParameter (processor.apvts, ParameterIDs::Filter::fizzAmount, static_cast<float> (value));
-        EXPECT_EQ (valueLabel().getText(), juce::String (text)) << value;
+        setParameter (processor.apvts, ParameterIDs::Filter::fizzAmount, value);
+        const juce::String expected (text);
+        EXPECT_EQ (valueLabel().getText(), expected) << value;
+        EXPECT_EQ (slider().getTextFromValue (slider().getValue()), expected) << value;
+        EXPECT_TRUE (slider().getTooltip().startsWith ("Fizz " + expected + ":")) << slider().getTooltip();
     }
 }
 

@@ -1,6 +1,7 @@
 // effervo-snapshots OUTPUT_DIR: writes the editor at its default size, one PNG per flavour and
-// theme (e.g. cola-dark.png), and the largest window in two of them (e.g. cola-dark-600x800.png),
-// so the window can be looked at without a host.
+// theme (e.g. cola-dark.png), the largest window in two of them (e.g. cola-dark-600x800.png), and
+// the default window at pixel scales 1, 1.5 and 2 (cola-dark@2x.png), so the window can be looked
+// at without a host.
 
 #include "ComponentDriving.h"
 #include "editor/ColorScheme.h"
@@ -18,17 +19,18 @@ constexpr int ticksBeforeSnapshot = 150;
 
 const char* const flavorFileNames[] { "cola", "cherry", "grape", "lemon-lime", "orange-cream" };
 
-juce::Image snapshot (int flavor, juce::int32 theme, int width = 420, int height = 560)
+juce::Image snapshot (int flavor, juce::int32 theme, int width = 420, int height = 560, float scale = 1.0f)
 {
     ZuvoFilterAudioProcessor processor;
     auto* parameter = processor.apvts.getParameter (ParameterIDs::Flavor::type.getParamID());
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (flavor)));
-    ZuvoColors::Theme::currentTheme = theme;
 
+    // After the window opens, which takes the theme its user chose last: the ticks show this one.
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ZuvoColors::Theme::currentTheme = theme;
     editor->setSize (width, height);
     EditorTestSupport::tickAll (*editor, ticksBeforeSnapshot);
-    return EditorTestSupport::render (*editor);
+    return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -72,6 +74,18 @@ int main (int argc, char* argv[])
     {
         const auto file = outputDir.getChildFile (juce::String (name) + "-600x800.png");
         if (! writePng (snapshot (flavor, theme, 600, 800), file))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+        std::cout << file.getFullPathName() << "\n";
+    }
+
+    // The default window as screens of 1, 1.5 and 2 pixels per point show it.
+    for (auto [scale, name] : { std::pair { 1.0f, "1x" }, { 1.5f, "1.5x" }, { 2.0f, "2x" } })
+    {
+        const auto file = outputDir.getChildFile (juce::String ("cola-dark@") + name + ".png");
+        if (! writePng (snapshot (0, ZuvoColors::Theme::dark, 420, 560, scale), file))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;

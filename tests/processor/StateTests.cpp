@@ -275,6 +275,11 @@ std::vector<HostileCase> hostileCases()
           frame ("<Parameters><PARAM id=\"outputGain\" value=\"-1e5555555555555555555555\"/>"
                  "<PARAM id=\"fizzAmount\" value=\"472e4x\"/><PARAM id=\"flavorType\" value=\"3\"/></Parameters>"),
           { { "flavorType", 3.0f } } },
+        { "every plain decimal spelling, and no other",
+          frame ("<Parameters><PARAM id=\"fizzAmount\" value=\"+.5e2\"/><PARAM id=\"outputGain\" value=\" -3. \"/>"
+                 "<PARAM id=\"flavorType\" value=\"0x2\"/><PARAM id=\"carbonated\" value=\"1,0\"/>"
+                 "<PARAM id=\"bypass\" value=\"1e\"/><PARAM id=\"qualityMode\" value=\"E1\"/></Parameters>"),
+          { { "fizzAmount", 50.0f }, { "outputGain", -3.0f } } },
         { "values out of range",
           frame ("<Parameters><PARAM id=\"fizzAmount\" value=\"1000\"/><PARAM id=\"outputGain\" value=\"-1e30\"/>"
                  "<PARAM id=\"flavorType\" value=\"9\"/><PARAM id=\"qualityMode\" value=\"0.7\"/>"

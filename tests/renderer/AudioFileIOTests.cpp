@@ -133,3 +133,34 @@ TEST (AudioFileIO, AFailedWriteLeavesTheExistingFileAndNoTemporaryFile)
     EXPECT_EQ (target.loadFileAsString(), "precious");
     EXPECT_EQ (scratch.names(), juce::StringArray { "keep.flac" });
 }
+
+// A FLAC file cut short or damaged inside must be refused, not rendered with silence or
+// garbage where its audio is missing (JUCE's own FLAC reader returns such files as whole).
+TEST (AudioFileIO, AFlacFileCutShortOrDamagedInsideIsRefused)
+{
+    TestAudio::ScratchFolder scratch;
+    const auto good = scratch.folder.getChildFile ("good.flac");
+    const auto source = TestAudio::sines (2, 96000, 48000.0, 0.5f);
+    ASSERT_TRUE (AudioFileIO::write (good, source, 0, source.getNumSamples(), 48000.0, AudioFileIO::Type::flac, 24).wasOk());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (good.loadFileAsData (bytes));
+    auto damaged = bytes;
+    for (auto i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 2000; ++i)
+        damaged[i] = (char) (damaged[i] ^ 0x5a);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "cut at 60 %", juce::MemoryBlock (bytes.getData(), bytes.getSize() * 6 / 10) },
+        { "2000 bytes damaged in the middle", damaged },
+    };
+
+    for (const auto& [name, data] : cases)
+    {
+        const auto file = scratch.folder.getChildFile ("bad.flac");
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+        AudioFileIO::Audio audio;
+        const auto result = AudioFileIO::read (file, audio);
+        EXPECT_TRUE (result.failed()) << name << ": read " << audio.samples.getNumSamples() << " samples";
+        EXPECT_TRUE (result.getErrorMessage().contains ("FLAC")) << name << " -> " << result.getErrorMessage();
+    }
+}
