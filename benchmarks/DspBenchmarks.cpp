@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
 
 namespace
 {
@@ -80,6 +81,47 @@ double threadCpuSeconds()
     return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
 }
 
+// Each iteration times four steady blocks, makes a change (alternating between its two settings)
+// and keeps the worst of the `changeBlocks` blocks that follow.
+void timeChangeAgainstSteady (benchmark::State& state, ZuvoFilterAudioProcessor& processor, int changeBlocks,
+                              const std::function<void (bool)>& change, const char* worstCounter)
+{
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (source);
+    juce::MidiBuffer midi;
+    const auto timedBlock = [&]
+    {
+        buffer.makeCopyOf (source, true);
+        const auto start = threadCpuSeconds();
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return threadCpuSeconds() - start;
+    };
+
+    double steadySum = 0.0, worstSum = 0.0;
+    int steadyCount = 0, changes = 0;
+    bool toggled = false;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 4; ++i, ++steadyCount)
+            steadySum += timedBlock();
+
+        toggled = ! toggled;
+        change (toggled);
+        double worst = 0.0;
+        for (int i = 0; i < changeBlocks; ++i)
+            worst = juce::jmax (worst, timedBlock());
+        worstSum += worst;
+        ++changes;
+    }
+
+    const auto steady = steadySum / juce::jmax (1, steadyCount), worst = worstSum / juce::jmax (1, changes);
+    state.counters["steady_block_us"] = 1.0e6 * steady;
+    state.counters[worstCounter] = 1.0e6 * worst;
+    state.counters["worst_over_steady"] = worst / juce::jmax (1.0e-12, steady);
+}
+
 // A flavour change runs two flavour stages side by side until the crossfade ends (warm-up and
 // fade, 40 ms: four 512-sample blocks at 48 kHz). Each iteration switches between the two
 // slowest settings, Lemon-Lime and Grape, flat with HQ, and times every block on its own: the
@@ -95,41 +137,10 @@ void switchCrossfadeBenchmark (benchmark::State& state)
     setParameter (processor, ParameterIDs::Filter::fizzAmount, 70.0f);
     processor.prepareToPlay (rate, blockSize);
 
-    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-    fillWithNoise (source);
-    juce::MidiBuffer midi;
     const auto switchBlocks = static_cast<int> (std::ceil ((EffectsChain::warmUpSeconds + EffectsChain::fadeSeconds) * rate / blockSize)) + 1;
-    const auto timedBlock = [&]
-    {
-        buffer.makeCopyOf (source, true);
-        const auto start = threadCpuSeconds();
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        return threadCpuSeconds() - start;
-    };
-
-    double steadySum = 0.0, worstSum = 0.0;
-    int steadyCount = 0, switches = 0;
-    bool grape = false;
-
-    for (auto _ : state)
-    {
-        for (int i = 0; i < 4; ++i, ++steadyCount)
-            steadySum += timedBlock();
-
-        grape = ! grape;
-        setParameter (processor, ParameterIDs::Flavor::type, grape ? 2.0f : 3.0f);
-        double worst = 0.0;
-        for (int i = 0; i < switchBlocks; ++i)
-            worst = juce::jmax (worst, timedBlock());
-        worstSum += worst;
-        ++switches;
-    }
-
-    const auto steady = steadySum / juce::jmax (1, steadyCount), worst = worstSum / juce::jmax (1, switches);
-    state.counters["steady_block_us"] = 1.0e6 * steady;
-    state.counters["worst_switch_block_us"] = 1.0e6 * worst;
-    state.counters["worst_over_steady"] = worst / juce::jmax (1.0e-12, steady);
+    timeChangeAgainstSteady (state, processor, switchBlocks,
+                             [&] (bool grape) { setParameter (processor, ParameterIDs::Flavor::type, grape ? 2.0f : 3.0f); },
+                             "worst_switch_block_us");
     state.SetLabel ("Lemon-Lime <-> Grape, flat, HQ, " + std::to_string (state.range (0)) + " Hz");
 }
 
@@ -146,41 +157,10 @@ void fizzGlideBenchmark (benchmark::State& state)
     setParameter (processor, ParameterIDs::Filter::fizzAmount, 0.0f);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-    fillWithNoise (source);
-    juce::MidiBuffer midi;
     const auto glideBlocks = static_cast<int> (std::ceil (0.02 * sampleRate / blockSize)) + 1;
-    const auto timedBlock = [&]
-    {
-        buffer.makeCopyOf (source, true);
-        const auto start = threadCpuSeconds();
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        return threadCpuSeconds() - start;
-    };
-
-    double steadySum = 0.0, worstSum = 0.0;
-    int steadyCount = 0, jumps = 0;
-    bool high = false;
-
-    for (auto _ : state)
-    {
-        for (int i = 0; i < 4; ++i, ++steadyCount)
-            steadySum += timedBlock();
-
-        high = ! high;
-        setParameter (processor, ParameterIDs::Filter::fizzAmount, high ? 100.0f : 0.0f);
-        double worst = 0.0;
-        for (int i = 0; i < glideBlocks; ++i)
-            worst = juce::jmax (worst, timedBlock());
-        worstSum += worst;
-        ++jumps;
-    }
-
-    const auto steady = steadySum / juce::jmax (1, steadyCount), worst = worstSum / juce::jmax (1, jumps);
-    state.counters["steady_block_us"] = 1.0e6 * steady;
-    state.counters["worst_glide_block_us"] = 1.0e6 * worst;
-    state.counters["worst_over_steady"] = worst / juce::jmax (1.0e-12, steady);
+    timeChangeAgainstSteady (state, processor, glideBlocks,
+                             [&] (bool high) { setParameter (processor, ParameterIDs::Filter::fizzAmount, high ? 100.0f : 0.0f); },
+                             "worst_glide_block_us");
     state.SetLabel (std::string (flavorNames[flavor]) + " flat HQ, fizz 0 <-> 100");
 }
 

@@ -12,9 +12,9 @@
 # second, visible and minimised.
 # A measurement for people, not a test: it prints the figures and fails only if it cannot measure.
 #
-# The virtual screen has no window manager. Minimising is what an ICCCM window manager does to a
-# window it iconifies: it sets the window's WM_STATE to Iconic and unmaps it; showing it again maps
-# it and sets WM_STATE back to Normal (see wm_state below).
+# The virtual screen has no window manager. Minimising is what a window manager does to a
+# window it iconifies: it sets the window's WM_STATE to Iconic, adds _NET_WM_STATE_HIDDEN to its
+# _NET_WM_STATE and unmaps it; showing it again undoes the three (see wm_state below).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -68,6 +68,10 @@ data = (ctypes.c_long * 2)(3 if iconic else 1, 0)  # IconicState or NormalState,
 if not iconic:
     x.XMapWindow(display, window)
 x.XChangeProperty(display, window, state, state, 32, 0, ctypes.cast(data, ctypes.c_void_p), 2)
+# And the EWMH state that JUCE 8 reads: _NET_WM_STATE holds _NET_WM_STATE_HIDDEN while iconic.
+hidden = (ctypes.c_long * 1)(x.XInternAtom(display, b"_NET_WM_STATE_HIDDEN", 0))
+x.XChangeProperty(display, window, x.XInternAtom(display, b"_NET_WM_STATE", 0), 4, 32, 0,
+                  ctypes.cast(hidden, ctypes.c_void_p), 1 if iconic else 0)
 if iconic:
     x.XUnmapWindow(display, window)
 x.XFlush(display)
@@ -110,7 +114,8 @@ x.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 display = x.XOpenDisplay(None)
-for name in (b"WM_STATE", b"WM_CHANGE_STATE", b"WM_PROTOCOLS", b"WM_DELETE_WINDOW", b"WM_TAKE_FOCUS", b"_NET_WM_STATE"):
+for name in (b"WM_STATE", b"WM_CHANGE_STATE", b"WM_PROTOCOLS", b"WM_DELETE_WINDOW", b"WM_TAKE_FOCUS", b"_NET_WM_STATE",
+             b"_NET_WM_STATE_HIDDEN"):
     x.XInternAtom(display, name, 0)
 x.XCloseDisplay(display)
 EOF

@@ -6,6 +6,8 @@
 #include "LoudnessMeasure.h"
 #include "ProcessorHost.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>

@@ -10,6 +10,17 @@ namespace
 {
 const juce::String themeKey { "theme" };
 
+// The framework's user folder on Linux ignores $XDG_CONFIG_HOME, which a person may have moved.
+juce::File configurationFolder()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    if (juce::File::isAbsolutePath (xdg))
+        return juce::File (xdg);
+   #endif
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
 std::unique_ptr<juce::PropertiesFile> open()
 {
     juce::PropertiesFile::Options options;
@@ -21,17 +32,6 @@ std::unique_ptr<juce::PropertiesFile> open()
     return std::make_unique<juce::PropertiesFile> (settingsFile(), options);
 }
 } // namespace
-
-// The framework's user folder on Linux ignores $XDG_CONFIG_HOME, which a person may have moved.
-juce::File configurationFolder()
-{
-   #if JUCE_LINUX || JUCE_BSD
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    if (juce::File::isAbsolutePath (xdg))
-        return juce::File (xdg);
-   #endif
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-}
 
 juce::File settingsFile()
 {

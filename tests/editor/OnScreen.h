@@ -34,7 +34,8 @@ public:
             return;
 
         for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE" })
+                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
+                            "_NET_WM_STATE_HIDDEN" })
             intern (display, name, 0);
     }
 
@@ -55,8 +56,9 @@ private:
 
 inline const WindowManagerAtoms windowManagerAtoms;
 
-// What a window manager does to a window it minimises (ICCCM): WM_STATE becomes Iconic and the
-// window is unmapped; shown again, it is mapped and WM_STATE is Normal.
+// What a window manager does to a window it minimises: WM_STATE becomes Iconic (ICCCM),
+// _NET_WM_STATE holds _NET_WM_STATE_HIDDEN (EWMH, which JUCE 8 reads) and the window is
+// unmapped; shown again, it is mapped, WM_STATE is Normal and the hidden state goes.
 inline bool setMinimisedAsAWindowManagerDoes (void* nativeWindow, bool minimised)
 {
     auto* library = dlopen ("libX11.so.6", RTLD_NOW);
@@ -86,6 +88,10 @@ inline bool setMinimisedAsAWindowManagerDoes (void* nativeWindow, bool minimised
     if (! minimised)
         map (display, window);
     change (display, window, state, state, 32, 0, reinterpret_cast<const unsigned char*> (data), 2);
+    const auto netState = intern (display, "_NET_WM_STATE", 0);
+    const long hidden[] { static_cast<long> (intern (display, "_NET_WM_STATE_HIDDEN", 0)) };
+    constexpr unsigned long atomType = 4; // XA_ATOM
+    change (display, window, netState, atomType, 32, 0, reinterpret_cast<const unsigned char*> (hidden), minimised ? 1 : 0);
     if (minimised)
         unmap (display, window);
     sync (display, 0);

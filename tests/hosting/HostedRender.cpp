@@ -95,7 +95,6 @@ struct Session
     std::function<void (juce::AudioBuffer<float>&)> processBlock;
     std::function<void (int milliseconds)> pumpMessages;
     std::function<int()> latency;
-    std::function<void()> afterPrimingBlock = [] {};
 };
 
 void processInBlocks (Session& session, juce::AudioBuffer<float>& audio, int blockSize)
@@ -149,19 +148,21 @@ int run (int argc, char** argv)
         if (clap == nullptr || ! clap->activate (sampleRate, (uint32_t) request.blockSize))
             return fail (clap == nullptr ? error : "the CLAP plug-in did not activate");
 
-        // The plug-in asks for a restart whenever its latency changes, the first preparation
-        // included, and a restart prepares it afresh: the host answers each one at once, so the
-        // priming that follows the last restart is what settles the sound.
-        clap->runMainThread (50);
-
         // As automation: events that reach the plug-in with the first block.
         for (const auto& [id, value] : request.parameters)
             clap->setValue ((clap_id) id.hashCode(), value);
 
+        // The plug-in asks for a restart whenever its latency changes (its first preparation, HQ
+        // mode, Grape), and a restart prepares it afresh. A host answers at once: one block takes
+        // the settings, the restart follows, and the priming after it settles the sound.
+        juce::AudioBuffer<float> first (input.getNumChannels(), request.blockSize);
+        first.clear();
+        clap->process (first.getArrayOfWritePointers(), first.getNumChannels(), (uint32_t) request.blockSize);
+        clap->runMainThread (200);
+
         session = { [&] (auto& block) { clap->process (block.getArrayOfWritePointers(), block.getNumChannels(), (uint32_t) block.getNumSamples()); },
                     [&] (int milliseconds) { clap->runMainThread (milliseconds); },
-                    [&] { return (int) clap->latency(); },
-                    [&] { clap->runMainThread (20); } };
+                    [&] { return (int) clap->latency(); } };
     }
     else
     {
@@ -190,7 +191,6 @@ int run (int argc, char** argv)
         juce::AudioBuffer<float> silence (input.getNumChannels(), count);
         silence.clear();
         processInBlocks (session, silence, request.blockSize);
-        session.afterPrimingBlock();
     }
     session.pumpMessages (100);
 
