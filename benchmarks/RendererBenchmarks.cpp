@@ -1,6 +1,6 @@
-#include "AudioFileIO.h"
-#include "BatchRenderer.h"
-#include "OfflineRenderer.h"
+#include "io/AudioFileIO.h"
+#include "render/BatchRenderer.h"
+#include "render/OfflineRenderer.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -10,11 +10,11 @@
 // compare exits non-zero when the files differ by more than 1e-6 anywhere or, with --levels
 // (for random noise), when their levels or band spectra differ by more than stated below.
 
-#include "AudioFileIO.h"
-#include "DemoPhrase.h"
-#include "LoudnessMeter.h"
-#include "OfflineRenderer.h"
-#include "Spectrum.h"
+#include "io/AudioFileIO.h"
+#include "demo/DemoPhrase.h"
+#include "reports/LoudnessMeter.h"
+#include "render/OfflineRenderer.h"
+#include "reports/Spectrum.h"
 #include "processor/PluginProcessor.h"
 #include "../TestSignals.h"
 

@@ -1,4 +1,4 @@
-#include "AudioFileIO.h"
+#include "io/AudioFileIO.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "DemoPhrase.h"
-#include "FlavourPicture.h"
-#include "ProgressBar.h"
-#include "Spectrum.h"
+#include "demo/DemoPhrase.h"
+#include "reports/FlavourPicture.h"
+#include "cli/ProgressBar.h"
+#include "reports/Spectrum.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "LoudnessMeter.h"
-#include "RenderCommand.h"
+#include "reports/LoudnessMeter.h"
+#include "cli/RenderCommand.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "OfflineRenderer.h"
-#include "RenderCommand.h"
+#include "render/OfflineRenderer.h"
+#include "cli/RenderCommand.h"
 #include "TestAudio.h"
 #include "processor/PluginProcessor.h"
 

@@ -1,6 +1,6 @@
-#include "AudioFileIO.h"
-#include "DemoPhrase.h"
-#include "RenderCommand.h"
+#include "io/AudioFileIO.h"
+#include "demo/DemoPhrase.h"
+#include "cli/RenderCommand.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "RenderOptions.h"
+#include "cli/RenderOptions.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>

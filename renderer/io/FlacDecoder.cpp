@@ -1,4 +1,4 @@
-#include "FlacDecoder.h"
+#include "io/FlacDecoder.h"
 
 FlacDecoder::FlacDecoder() = default;
 

@@ -1,4 +1,4 @@
-#include "FlacEncoder.h"
+#include "io/FlacEncoder.h"
 
 FlacEncoder::FlacEncoder() = default;
 

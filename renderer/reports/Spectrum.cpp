@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "reports/Spectrum.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,7 +1,7 @@
-#include "AudioFileIO.h"
+#include "io/AudioFileIO.h"
 
-#include "AudioFileReader.h"
-#include "AudioFileWriter.h"
+#include "io/AudioFileReader.h"
+#include "io/AudioFileWriter.h"
 
 juce::Result AudioFileIO::read (const juce::File& file, Audio& audio)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BatchProgress.h"
-#include "FileRender.h"
+#include "cli/BatchProgress.h"
+#include "render/FileRender.h"
 
 #include <atomic>
 #include <functional>

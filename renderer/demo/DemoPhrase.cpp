@@ -1,4 +1,4 @@
-#include "DemoPhrase.h"
+#include "demo/DemoPhrase.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "LoudnessMeter.h"
+#include "reports/LoudnessMeter.h"
 
 #include <ebur128.h>
 

@@ -1,4 +1,4 @@
-#include "AudioFileReader.h"
+#include "io/AudioFileReader.h"
 
 juce::Result AudioFileReader::open (const juce::File& file)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioFileIO.h"
-#include "FlacEncoder.h"
-#include "OfflineRenderer.h"
+#include "io/AudioFileIO.h"
+#include "io/FlacEncoder.h"
+#include "render/OfflineRenderer.h"
 
 // An audio file written front to back a chunk at a time, into a hidden temporary file beside
 // the target that only commit() moves over it: a run that fails or stops early never leaves a

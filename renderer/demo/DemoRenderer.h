@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderOptions.h"
+#include "cli/RenderOptions.h"
 
 #include <ostream>
 

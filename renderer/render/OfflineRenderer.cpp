@@ -1,6 +1,6 @@
-#include "OfflineRenderer.h"
+#include "render/OfflineRenderer.h"
 
-#include "ParameterOption.h"
+#include "render/ParameterOption.h"
 
 namespace
 {

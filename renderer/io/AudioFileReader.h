@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioFileIO.h"
-#include "FlacDecoder.h"
-#include "OfflineRenderer.h"
+#include "io/AudioFileIO.h"
+#include "io/FlacDecoder.h"
+#include "render/OfflineRenderer.h"
 
 // An audio file read front to back a chunk at a time: WAV and AIFF through JUCE, FLAC through
 // libFLAC. Knows the format by its content, not its name.

@@ -1,4 +1,4 @@
-#include "AudioFileWriter.h"
+#include "io/AudioFileWriter.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ParameterOption.h"
+#include "render/ParameterOption.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AudioFileReader.h"
-#include "AudioFileWriter.h"
-#include "LoudnessMeter.h"
-#include "RenderOptions.h"
+#include "io/AudioFileReader.h"
+#include "io/AudioFileWriter.h"
+#include "reports/LoudnessMeter.h"
+#include "cli/RenderOptions.h"
 
 #include <optional>
 

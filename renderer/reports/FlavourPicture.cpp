@@ -1,6 +1,6 @@
-#include "FlavourPicture.h"
+#include "reports/FlavourPicture.h"
 
-#include "Spectrum.h"
+#include "reports/Spectrum.h"
 #include "editor/ColorScheme.h"
 
 #include <juce_core/juce_core.h>

@@ -1,5 +1,5 @@
-#include "ProgressBar.h"
-#include "RenderCommand.h"
+#include "cli/ProgressBar.h"
+#include "cli/RenderCommand.h"
 
 #include <juce_events/juce_events.h>
 

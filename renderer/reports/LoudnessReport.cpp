@@ -1,4 +1,4 @@
-#include "LoudnessReport.h"
+#include "reports/LoudnessReport.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "BatchRenderer.h"
+#include "render/BatchRenderer.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileRender.h"
-#include "RenderOptions.h"
+#include "render/FileRender.h"
+#include "cli/RenderOptions.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
-#include "BatchProgress.h"
+#include "cli/BatchProgress.h"
 
-#include "ProgressBar.h"
+#include "cli/ProgressBar.h"
 
 BatchProgress::BatchProgress (std::ostream& streamToUse, bool isEnabled, int filesInBatch)
     : stream (streamToUse), enabled (isEnabled), numFiles (filesInBatch)

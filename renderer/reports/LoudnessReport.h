@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoudnessMeter.h"
+#include "reports/LoudnessMeter.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "FileRender.h"
+#include "render/FileRender.h"
 
 #include "processor/PluginProcessor.h"
 

@@ -1,8 +1,8 @@
-#include "RenderCommand.h"
+#include "cli/RenderCommand.h"
 
-#include "BatchRenderer.h"
-#include "DemoRenderer.h"
-#include "LoudnessReport.h"
+#include "render/BatchRenderer.h"
+#include "demo/DemoRenderer.h"
+#include "reports/LoudnessReport.h"
 #include "processor/PluginProcessor.h"
 
 namespace

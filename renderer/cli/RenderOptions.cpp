@@ -1,6 +1,6 @@
-#include "RenderOptions.h"
+#include "cli/RenderOptions.h"
 
-#include "ParameterOption.h"
+#include "render/ParameterOption.h"
 
 namespace
 {
