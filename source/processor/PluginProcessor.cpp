@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "processor/ParameterFactory.h"
 #include "processor/StateScreening.h"
 
@@ -74,11 +73,6 @@ double ZuvoFilterAudioProcessor::getTailLengthSeconds() const { return 0.5; }
 bool ZuvoFilterAudioProcessor::acceptsMidi() const { return false; }
 bool ZuvoFilterAudioProcessor::producesMidi() const { return false; }
 bool ZuvoFilterAudioProcessor::isMidiEffect() const { return false; }
-
-juce::AudioProcessorEditor* ZuvoFilterAudioProcessor::createEditor()
-{
-    return new ZuvoFilterAudioProcessorEditor (*this);
-}
 
 bool ZuvoFilterAudioProcessor::hasEditor() const { return true; }
 
