@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "Vst3Plugin.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -247,6 +248,38 @@ TEST (HostedVst3, AcceptsMatchingMonoAndStereoAndRefusesTheRest)
         EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
             << c.input.getDescription() << " -> " << c.output.getDescription();
     }
+}
+
+// What a VST3 host reads to draw a control: a list of names for the flavour (a menu, and automation
+// that steps between them), two steps for each switch, a continuous range for the rest.
+TEST (HostedVst3, TheControllerDescribesFlavorAsAListAndTheSwitchesAsTwoSteps)
+{
+    juce::String error;
+    auto plugin = Vst3Plugin::load (juce::File (EFFERVO_VST3_BUNDLE), error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    using Steinberg::Vst::ParameterInfo;
+    struct Case
+    {
+        const char* title;
+        Steinberg::int32 stepCount;
+        bool list;
+    };
+    for (const auto& c : { Case { "Fizz", 0, false }, Case { "Carbonated", 1, false }, Case { "Flavor", 4, true },
+                           Case { "Output Gain", 0, false }, Case { "Bypass", 1, false }, Case { "HQ Mode", 1, false } })
+    {
+        const auto parameter = plugin->findParameter (c.title);
+        ASSERT_TRUE (parameter.has_value()) << c.title;
+        EXPECT_EQ (parameter->stepCount, c.stepCount) << c.title;
+        EXPECT_EQ ((parameter->flags & ParameterInfo::kIsList) != 0, c.list) << c.title;
+        EXPECT_NE (parameter->flags & ParameterInfo::kCanAutomate, 0) << c.title;
+    }
+
+    const auto flavor = plugin->findParameter ("Flavor");
+    ASSERT_TRUE (flavor.has_value());
+    const juce::StringArray names { "Cola", "Cherry", "Grape", "Lemon-Lime", "Orange Cream" };
+    for (int index = 0; index < names.size(); ++index)
+        EXPECT_EQ (plugin->valueText (flavor->id, index / 4.0), names[index]) << index;
 }
 
 TEST (HostedVst3, ReportsHalfASecondOfTail)
