@@ -3,7 +3,6 @@
 #include <pluginterfaces/vst/ivsthostapplication.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 using namespace Steinberg;
@@ -52,13 +51,8 @@ struct ComponentHandler final : public Vst::IComponentHandler
     tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
 
-    tresult PLUGIN_API restartComponent (int32) override
-    {
-        ++restarts;
-        return kResultOk;
-    }
-
-    std::atomic<int> restarts { 0 };
+    // A restart (a new latency) would re-activate the plug-in; the tests here need none.
+    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
 };
 
 // One parameter's points for a block, in fixed storage.
@@ -349,9 +343,4 @@ bool Vst3Plugin::process (float* const* channels, int numSamples) noexcept
         std::memcpy (channels[channel], outputs[channel], (size_t) numSamples * sizeof (float));
 
     return status == kResultOk;
-}
-
-int Vst3Plugin::restartsRequested() const noexcept
-{
-    return host->handler.restarts.load();
 }

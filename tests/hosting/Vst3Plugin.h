@@ -47,8 +47,6 @@ public:
     // In place on two channels of `numSamples` (at most the activated block size).
     bool process (float* const* channels, int numSamples) noexcept;
 
-    int restartsRequested() const noexcept;
-
 private:
     Vst3Plugin() = default;
 
