@@ -105,6 +105,9 @@ std::unique_ptr<ClapPlugin> ClapPlugin::load (const juce::File& bundle, juce::St
                   [] (const clap_host*) {},
                   [] (const clap_host* h) { from (h).callbackRequested = true; } };
 
+    // Room for a block's parameter events, so that queueing them does not allocate.
+    self.pendingEvents.reserve (64);
+
     const auto* description = factory->get_plugin_descriptor (factory, 0);
     self.plugin = factory->create_plugin (factory, &self.host, description->id);
 

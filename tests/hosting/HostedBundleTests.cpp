@@ -1,10 +1,14 @@
 #include "HostedPlugin.h"
+#include "Vst3Plugin.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/core/lv2.h>
 
 #include <cmath>
+#include <map>
 
 using HostedPlugin::Format;
 
@@ -249,12 +253,108 @@ TEST (HostedVst3, AcceptsMatchingMonoAndStereoAndRefusesTheRest)
     }
 }
 
+// What a VST3 host reads to draw a control: a list of names for the flavour (a menu, and automation
+// that steps between them), two steps for each switch, a continuous range for the rest.
+TEST (HostedVst3, TheControllerDescribesFlavorAsAListAndTheSwitchesAsTwoSteps)
+{
+    juce::String error;
+    auto plugin = Vst3Plugin::load (juce::File (EFFERVO_VST3_BUNDLE), error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    using Steinberg::Vst::ParameterInfo;
+    struct Case
+    {
+        const char* title;
+        Steinberg::int32 stepCount;
+        bool list;
+    };
+    for (const auto& c : { Case { "Fizz", 0, false }, Case { "Carbonated", 1, false }, Case { "Flavor", 4, true },
+                           Case { "Output Gain", 0, false }, Case { "Bypass", 1, false }, Case { "HQ Mode", 1, false } })
+    {
+        const auto parameter = plugin->findParameter (c.title);
+        ASSERT_TRUE (parameter.has_value()) << c.title;
+        EXPECT_EQ (parameter->stepCount, c.stepCount) << c.title;
+        EXPECT_EQ ((parameter->flags & ParameterInfo::kIsList) != 0, c.list) << c.title;
+        EXPECT_NE (parameter->flags & ParameterInfo::kCanAutomate, 0) << c.title;
+    }
+
+    const auto flavor = plugin->findParameter ("Flavor");
+    ASSERT_TRUE (flavor.has_value());
+    const juce::StringArray names { "Cola", "Cherry", "Grape", "Lemon-Lime", "Orange Cream" };
+    for (int index = 0; index < names.size(); ++index)
+        EXPECT_EQ (plugin->valueText (flavor->id, index / 4.0), names[index]) << index;
+}
+
 TEST (HostedVst3, ReportsHalfASecondOfTail)
 {
     juce::String error;
     auto instance = HostedPlugin::load (Format::vst3, sampleRate, blockSize, 2, error);
     ASSERT_NE (instance, nullptr) << error;
     EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 0.5);
+}
+
+// What an LV2 host reads from the bundle to draw a control, through lilv as every LV2 host does:
+// the flavour is an enumeration of its five names, the switches are toggles named Off and On,
+// the numeric controls have no scale points, and each has its default.
+TEST (HostedLv2, TheDescriptionNamesEachFlavourAndMarksTheSwitchesAsToggles)
+{
+    using Node = std::unique_ptr<LilvNode, decltype (&lilv_node_free)>;
+    std::unique_ptr<LilvWorld, decltype (&lilv_world_free)> world (lilv_world_new(), &lilv_world_free);
+    const auto uri = [&] (const juce::String& text) { return Node (lilv_new_uri (world.get(), text.toRawUTF8()), &lilv_node_free); };
+
+    const Node bundle (lilv_new_file_uri (world.get(), nullptr, (juce::String (EFFERVO_LV2_BUNDLE) + "/").toRawUTF8()),
+                       &lilv_node_free);
+    lilv_world_load_bundle (world.get(), bundle.get());
+    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), uri (EFFERVO_LV2_URI).get());
+    ASSERT_NE (plugin, nullptr);
+    // lilv reads the plug-in's description (dsp.ttl) when it is first asked about the plug-in.
+    ASSERT_GT (lilv_plugin_get_num_ports (plugin), 0u);
+
+    const auto portProperty = uri (LV2_CORE__portProperty), enumeration = uri (LV2_CORE__enumeration),
+               toggled = uri (LV2_CORE__toggled), scalePoint = uri (LV2_CORE__scalePoint),
+               defaultValue = uri (LV2_CORE__default), label = uri (LILV_NS_RDFS "label"), value = uri (LILV_NS_RDF "value");
+
+    struct Case
+    {
+        const char* id;
+        float defaultValue;
+        bool enumeration, toggled;
+        std::map<float, juce::String> points;
+    };
+    const std::map<float, juce::String> offOn { { 0.0f, "Off" }, { 1.0f, "On" } };
+    const Case cases[] = {
+        { "fizzAmount", 50.0f, false, false, {} },
+        { "carbonated", 1.0f, true, true, offOn },
+        { "flavorType", 0.0f, true, false, { { 0.0f, "Cola" }, { 1.0f, "Cherry" }, { 2.0f, "Grape" }, { 3.0f, "Lemon-Lime" }, { 4.0f, "Orange Cream" } } },
+        { "outputGain", 0.0f, false, false, {} },
+        { "bypass", 0.0f, true, true, offOn },
+        { "qualityMode", 1.0f, true, true, offOn },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto parameter = uri (EFFERVO_LV2_URI ":" + juce::String (c.id));
+        EXPECT_EQ (lilv_world_ask (world.get(), parameter.get(), portProperty.get(), enumeration.get()), c.enumeration);
+        EXPECT_EQ (lilv_world_ask (world.get(), parameter.get(), portProperty.get(), toggled.get()), c.toggled);
+
+        const Node initial (lilv_world_get (world.get(), parameter.get(), defaultValue.get(), nullptr), &lilv_node_free);
+        ASSERT_NE (initial, nullptr);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (initial.get()), c.defaultValue);
+
+        std::map<float, juce::String> points;
+        auto* nodes = lilv_world_find_nodes (world.get(), parameter.get(), scalePoint.get(), nullptr);
+        LILV_FOREACH (nodes, i, nodes)
+        {
+            const auto* point = lilv_nodes_get (nodes, i);
+            const Node name (lilv_world_get (world.get(), point, label.get(), nullptr), &lilv_node_free);
+            const Node at (lilv_world_get (world.get(), point, value.get(), nullptr), &lilv_node_free);
+            if (name != nullptr && at != nullptr)
+                points[lilv_node_as_float (at.get())] = juce::String::fromUTF8 (lilv_node_as_string (name.get()));
+        }
+        lilv_nodes_free (nodes);
+        EXPECT_EQ (points, c.points);
+    }
 }
 
 TEST (HostedLv2, DeclaresStereoPorts)
