@@ -91,9 +91,29 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     setResizable (true, true);
     setResizeLimits (350, 450, 600, 800);
 
+    std::function<void (juce::Component&)> findPictured = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (child->getCachedComponentImage() != nullptr)
+                pictured.push_back (child);
+            findPictured (*child);
+        }
+    };
+    findPictured (*this);
+
     spawnBubbles();
     gestureHistory.listenOn (this);
     wake();
+}
+
+void ZuvoFilterAudioProcessorEditor::keepPicturesOnWholePixels()
+{
+    auto whole = [] (float v) { return std::abs (v - std::round (v)) < 1.0e-3f; };
+    for (auto* c : pictured)
+    {
+        const auto area = getLocalArea (c, c->getLocalBounds()).toFloat() * picturesScale;
+        c->setBufferedToImage (whole (area.getX()) && whole (area.getY()) && whole (area.getRight()) && whole (area.getBottom()));
+    }
 }
 
 // Undo keys come through the window the editor sits in, whatever has the focus there. A new
@@ -399,6 +419,13 @@ void ZuvoFilterAudioProcessorEditor::paint (juce::Graphics& g)
     if (key.glass.scale <= 0.0f)
         return;
 
+    // The controls are painted after this, in the same pass: they take the new choice at once.
+    if (std::memcmp (&key.glass.scale, &picturesScale, sizeof (float)) != 0)
+    {
+        picturesScale = key.glass.scale;
+        keepPicturesOnWholePixels();
+    }
+
     // The picture is renewed when the screen is: frames that came while the window was still
     // busy with the last one are drawn together.
     if (! frameImage.isValid() || ! (frameKey == key))
@@ -688,4 +715,6 @@ void ZuvoFilterAudioProcessorEditor::resized()
     makerLabel.setBounds (20 + nameMargin, makerTop, nameWidth, makerHeight);
     panel.setBounds (20, 20 + header, w, h - header);
     focusRing.setBounds (getLocalBounds());
+    if (picturesScale > 0.0f)
+        keepPicturesOnWholePixels();
 }

@@ -14,10 +14,13 @@ juce::Image blank (int w, int h)
     return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
 }
 
-juce::Image drawDial (ZuvoLookAndFeel& lnf, int size, float position)
+// The dial drawn on a screen of scale pixels per point.
+juce::Image drawDial (ZuvoLookAndFeel& lnf, int size, float position, float scale = 1.0f)
 {
-    auto image = blank (size, size);
+    const auto pixels = juce::roundToInt (static_cast<float> (size) * scale);
+    auto image = blank (pixels, pixels);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
     juce::Slider slider;
     lnf.drawRotarySlider (g, 0, 0, size, size, position, pi, 3.0f * pi, slider);
     return image;
@@ -42,39 +45,39 @@ juce::Point<int> onTooth (juce::Point<float> centre, float angle)
 
 using LookAndFeel = ThemeStateTest;
 
-TEST_F (LookAndFeel, DialLayersSitWhereTheCapNeedsThem)
+// Everything the dial draws is its cap or its teeth, at every pixel scale: between the cap's
+// rim and the teeth nothing is drawn (no highlight spilling over the rim), and nothing reaches
+// beyond the teeth.
+TEST_F (LookAndFeel, TheDialDrawsNothingBetweenItsCapAndItsTeethAtEveryScale)
 {
-    // A 250 dial keeps the full 25-pixel margin.
-    const auto d = ZuvoLookAndFeel::dialGeometry ({ 0, 0, 250, 250 }, 0.5f, pi, 3.0f * pi);
+    ZuvoLookAndFeel lnf;
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+        for (const auto size : { 120, 250, 460 })
+        {
+            const auto where = juce::String (size) + " at " + juce::String (scale) + "x";
+            const auto image = drawDial (lnf, size, 0.5f, scale);
+            const auto d = ZuvoLookAndFeel::dialGeometry ({ 0, 0, size, size }, 0.5f, pi, 3.0f * pi);
+            const auto centre = d.centre * scale;
+            // A pixel is touched by a shape whose edge passes within half its diagonal of its centre.
+            const auto reach = 0.71f;
+            const auto rim = 0.5f * d.body.getWidth() * scale + reach;
+            // The teeth's inner edges are chords: their middles lie nearer the centre than their corners.
+            const auto teethFrom = d.toothInnerRadius * std::cos (0.12f) * scale - reach;
+            const auto teethTo = d.toothOuterRadius * scale + reach;
 
-    expectRect (d.area, { 25, 25, 200, 200 }, "area");
-    EXPECT_FLOAT_EQ (d.radius, 100.0f);
-    EXPECT_EQ (d.centre, juce::Point<float> (125.0f, 125.0f));
-    EXPECT_FLOAT_EQ (d.toothInnerRadius, 102.0f);
-    EXPECT_FLOAT_EQ (d.toothOuterRadius, 117.0f);
-    expectRect (d.body, { 37, 37, 176, 176 }, "body");
-    expectRect (d.body.reduced (0.1f * d.body.getWidth()), { 54.6f, 54.6f, 140.8f, 140.8f }, "smallest body ellipse");
-    expectRect (d.groove, { 50, 50, 150, 150 }, "groove");
-    expectRect (d.centreDisc, { 65, 65, 120, 120 }, "centre disc");
-    expectRect (d.pointer, { 119, 60, 12, 25 }, "pointer");
-    EXPECT_FLOAT_EQ (d.arcRadius, 88.0f);
-    EXPECT_FLOAT_EQ (d.angle, 2.0f * pi);
-}
-
-// The margin is a fifth of the half size up to 25 pixels, never under a sixth of it: small caps
-// stay large beside their read-out and large caps keep their teeth inside the slider.
-TEST_F (LookAndFeel, TeethStayInsideTheDialAtEverySize)
-{
-    struct Case { int size; float margin; };
-    for (const auto& c : { Case { 100, 10.0f }, Case { 110, 11.0f }, Case { 200, 20.0f }, Case { 300, 25.0f },
-                           Case { 440, 220.0f / 6.0f }, Case { 560, 280.0f / 6.0f } })
-    {
-        const auto d = ZuvoLookAndFeel::dialGeometry ({ 10, 20, c.size, c.size }, 0.3f, pi, 3.0f * pi);
-        const auto half = static_cast<float> (c.size) / 2.0f;
-        EXPECT_NEAR (d.radius, half - c.margin, 1.0e-3f) << c.size;
-        EXPECT_LE (d.toothOuterRadius, half) << c.size;
-        EXPECT_GE (d.radius, half * 0.75f - 1.0e-3f) << c.size << ": cap shrunk for nothing";
-    }
+            int stray = 0, inGap = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    const auto distance = centre.getDistanceFrom ({ static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f });
+                    const auto drawn = image.getPixelAt (x, y).getAlpha() > 0;
+                    const auto inside = distance <= rim || (distance >= teethFrom && distance <= teethTo);
+                    stray += drawn && ! inside ? 1 : 0;
+                    inGap += distance > rim && distance < teethFrom ? 1 : 0;
+                }
+            EXPECT_GT (inGap, 0) << where << ": no gap between cap and teeth to look at";
+            EXPECT_EQ (stray, 0) << where;
+        }
 }
 
 TEST_F (LookAndFeel, PointerStandsDownAtBothEndsAndUpInTheMiddle)
