@@ -592,11 +592,30 @@ void ZuvoFilterAudioProcessorEditor::updateFlatPicture()
     }
 
     raysImage = juce::Image (juce::Image::ARGB, glassImage.getWidth(), glassImage.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (raysImage);
-    g.reduceClipRegion (knobPixels());
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.setOrigin (knobOrigin);
-    knob.paintGlowAndRays (g);
+    {
+        juce::Graphics g (raysImage);
+        g.reduceClipRegion (knobPixels());
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (knobOrigin);
+        knob.paintGlowAndRays (g);
+    }
+
+    // Twelve short rays cover a few tiles of the knob: every frame would otherwise walk its whole
+    // area to find them.
+    raysPixels.clear();
+    constexpr int tile = 16;
+    const juce::Image::BitmapData rays (raysImage, juce::Image::BitmapData::readOnly);
+    for (int top = 0; top < rays.height; top += tile)
+        for (int left = 0; left < rays.width; left += tile)
+        {
+            const auto area = juce::Rectangle<int> (left, top, tile, tile).getIntersection ({ rays.width, rays.height });
+            auto drawn = false;
+            for (int y = area.getY(); y < area.getBottom() && ! drawn; ++y)
+                for (int x = area.getX(); x < area.getRight() && ! drawn; ++x)
+                    drawn = reinterpret_cast<const juce::PixelARGB*> (rays.getPixelPointer (x, y))->getAlpha() != 0;
+            if (drawn)
+                raysPixels.add (area);
+        }
 }
 
 // The flat picture where anything was renewed, the rings over it, the held rays over them.
@@ -635,7 +654,9 @@ void ZuvoFilterAudioProcessorEditor::drawFlatFrame (const juce::RectangleList<in
     for (const auto& r : moving)
     {
         knob.drawRings (frame, knobOrigin.toFloat(), scale, r);
-        PixelShapes::blendOver (frame, rays, r);
+        for (const auto& t : raysPixels)
+            if (const auto both = r.getIntersection (t); ! both.isEmpty())
+                PixelShapes::blendOver (frame, rays, both);
     }
 }
 

@@ -162,6 +162,8 @@ private:
     juce::Image glassImage;
     GlassKey glassKey;
     juce::Image frameImage, flatImage, raysImage;
+    // The tiles of the rays' layer that hold any of them: only there is it laid over the rings.
+    juce::RectangleList<int> raysPixels;
     FrameKey frameKey;
     juce::RectangleList<int> frameArea, staleArea;
 
