@@ -9,7 +9,7 @@
 #   600x800        the largest size, bubbles rising
 # Then, in the same run, the framework's floor beside it (build/benchmarks/effervo_window_floor,
 # or EFFERVO_FLOOR): a bare window of the same size that repaints nothing, or one box 62.5 times a
-# second, visible and minimised.
+# second, each visible and minimised.
 # A measurement for people, not a test: it prints the figures and fails only if it cannot measure.
 #
 # The virtual screen has no window manager. Minimising is what a window manager does to a
@@ -162,7 +162,7 @@ on_screen() {
         set -- $case
         start_shown "$floor" "$@"
         measure "$pid" "floor $1x$2, box $3x$4"
-        if [ "$3" = 380 ]; then
+        if [ "$3" = 0 ] || [ "$3" = 380 ]; then
             wm_state "$window" iconic
             measure "$pid" "floor $1x$2, box $3x$4, minimised"
         fi

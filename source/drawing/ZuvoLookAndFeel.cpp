@@ -3,6 +3,7 @@
 #include "editor/ColorScheme.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -66,7 +67,9 @@ ZuvoLookAndFeel::DialGeometry ZuvoLookAndFeel::dialGeometry (juce::Rectangle<int
     d.groove = d.area.reduced (0.125f * width);
     d.centreDisc = d.area.reduced (0.2f * width);
     d.pointer = { d.centre.x - 0.06f * r, d.centre.y - 0.65f * r, 0.12f * r, 0.25f * r };
-    d.arcRadius = 0.88f * r;
+    // The highlight's 2-pixel stroke and its anti-aliasing end two pixels inside the cap's rim,
+    // so no half-covered pixel of it lies over the glass.
+    d.arcRadius = juce::jmax (0.0f, 0.5f * d.body.getWidth() - 3.0f);
     return d;
 }
 
@@ -125,14 +128,21 @@ void ZuvoLookAndFeel::drawCrimpTeeth (juce::Graphics& g, const DialGeometry& d, 
     }
 }
 
-// Opaque in the middle, fading towards the rim.
+// Opaque in the middle, fading towards the rim: one radial gradient, so the fade is as smooth at
+// two pixels per point as at one. The stops follow the curve a stack of translucent discs once
+// gave (opaque to nine tenths of the radius, 30 % at the rim), without its steps.
 void ZuvoLookAndFeel::drawCapBody (juce::Graphics& g, const DialGeometry& d, juce::Colour accent)
 {
-    for (int i = 10; i >= 0; --i)
-    {
-        g.setColour (accent.withAlpha (0.3f + 0.7f * static_cast<float> (i) / 10.0f));
-        g.fillEllipse (d.body.reduced (0.01f * static_cast<float> (i) * d.body.getWidth()));
-    }
+    const auto rim = 0.5f * d.body.getWidth();
+    if (rim <= 0.0f)
+        return;
+
+    juce::ColourGradient fade (accent, d.centre.x, d.centre.y, accent.withAlpha (0.3f), d.centre.x + rim, d.centre.y, true);
+    for (const auto& [at, alpha] : { std::pair { 0.86f, 1.0f }, { 0.91f, 0.95f }, { 0.93f, 0.88f }, { 0.95f, 0.75f }, { 0.97f, 0.56f } })
+        fade.addColour (at, accent.withAlpha (alpha));
+
+    g.setGradientFill (fade);
+    g.fillEllipse (d.body);
 }
 
 void ZuvoLookAndFeel::drawPointer (juce::Graphics& g, const DialGeometry& d)

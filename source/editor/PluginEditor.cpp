@@ -91,9 +91,29 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     setResizable (true, true);
     setResizeLimits (350, 450, 600, 800);
 
+    std::function<void (juce::Component&)> findPictured = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (child->getCachedComponentImage() != nullptr)
+                pictured.push_back (child);
+            findPictured (*child);
+        }
+    };
+    findPictured (*this);
+
     spawnBubbles();
     gestureHistory.listenOn (this);
     wake();
+}
+
+void ZuvoFilterAudioProcessorEditor::keepPicturesOnWholePixels()
+{
+    auto whole = [] (float v) { return std::abs (v - std::round (v)) < 1.0e-3f; };
+    for (auto* c : pictured)
+    {
+        const auto area = getLocalArea (c, c->getLocalBounds()).toFloat() * picturesScale;
+        c->setBufferedToImage (whole (area.getX()) && whole (area.getY()) && whole (area.getRight()) && whole (area.getBottom()));
+    }
 }
 
 // Undo keys come through the window the editor sits in, whatever has the focus there. A new
@@ -399,6 +419,13 @@ void ZuvoFilterAudioProcessorEditor::paint (juce::Graphics& g)
     if (key.glass.scale <= 0.0f)
         return;
 
+    // The controls are painted after this, in the same pass: they take the new choice at once.
+    if (std::memcmp (&key.glass.scale, &picturesScale, sizeof (float)) != 0)
+    {
+        picturesScale = key.glass.scale;
+        keepPicturesOnWholePixels();
+    }
+
     // The picture is renewed when the screen is: frames that came while the window was still
     // busy with the last one are drawn together.
     if (! frameImage.isValid() || ! (frameKey == key))
@@ -565,11 +592,30 @@ void ZuvoFilterAudioProcessorEditor::updateFlatPicture()
     }
 
     raysImage = juce::Image (juce::Image::ARGB, glassImage.getWidth(), glassImage.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (raysImage);
-    g.reduceClipRegion (knobPixels());
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.setOrigin (knobOrigin);
-    knob.paintGlowAndRays (g);
+    {
+        juce::Graphics g (raysImage);
+        g.reduceClipRegion (knobPixels());
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (knobOrigin);
+        knob.paintGlowAndRays (g);
+    }
+
+    // Twelve short rays cover a few tiles of the knob: every frame would otherwise walk its whole
+    // area to find them.
+    raysPixels.clear();
+    constexpr int tile = 16;
+    const juce::Image::BitmapData rays (raysImage, juce::Image::BitmapData::readOnly);
+    for (int top = 0; top < rays.height; top += tile)
+        for (int left = 0; left < rays.width; left += tile)
+        {
+            const auto area = juce::Rectangle<int> (left, top, tile, tile).getIntersection ({ rays.width, rays.height });
+            auto drawn = false;
+            for (int y = area.getY(); y < area.getBottom() && ! drawn; ++y)
+                for (int x = area.getX(); x < area.getRight() && ! drawn; ++x)
+                    drawn = reinterpret_cast<const juce::PixelARGB*> (rays.getPixelPointer (x, y))->getAlpha() != 0;
+            if (drawn)
+                raysPixels.add (area);
+        }
 }
 
 // The flat picture where anything was renewed, the rings over it, the held rays over them.
@@ -608,7 +654,9 @@ void ZuvoFilterAudioProcessorEditor::drawFlatFrame (const juce::RectangleList<in
     for (const auto& r : moving)
     {
         knob.drawRings (frame, knobOrigin.toFloat(), scale, r);
-        PixelShapes::blendOver (frame, rays, r);
+        for (const auto& t : raysPixels)
+            if (const auto both = r.getIntersection (t); ! both.isEmpty())
+                PixelShapes::blendOver (frame, rays, both);
     }
 }
 
@@ -688,4 +736,6 @@ void ZuvoFilterAudioProcessorEditor::resized()
     makerLabel.setBounds (20 + nameMargin, makerTop, nameWidth, makerHeight);
     panel.setBounds (20, 20 + header, w, h - header);
     focusRing.setBounds (getLocalBounds());
+    if (picturesScale > 0.0f)
+        keepPicturesOnWholePixels();
 }

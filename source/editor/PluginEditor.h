@@ -80,6 +80,13 @@ private:
     void followParameters();
     static void repaintWithChildren (juce::Component&);
 
+    // A control kept as a picture is drawn from it only where the picture lands on whole pixels
+    // of the screen: elsewhere (an odd position or size at 1.5 pixels per point) the framework
+    // would stretch it by a fraction of a pixel and blur it, so it is drawn directly.
+    void keepPicturesOnWholePixels();
+    std::vector<juce::Component*> pictured;
+    float picturesScale = 0.0f;
+
     void drawBubbles (juce::Image::BitmapData& frame, juce::Rectangle<int> clip) const;
     void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);
     void onVBlank();
@@ -155,6 +162,8 @@ private:
     juce::Image glassImage;
     GlassKey glassKey;
     juce::Image frameImage, flatImage, raysImage;
+    // The tiles of the rays' layer that hold any of them: only there is it laid over the rings.
+    juce::RectangleList<int> raysPixels;
     FrameKey frameKey;
     juce::RectangleList<int> frameArea, staleArea;
 

@@ -507,6 +507,36 @@ TEST_F (EditorTest, FlatFramesRedrawOnlyTheRings)
     EXPECT_EQ (knob.getPosePhase(), knob.getAnimationPhase());
 }
 
+// Flat frames lay the held rays from a picture of their own; they must show where the ordinary
+// frames draw them. Switched on without a frame passing, only the bubbles appear.
+TEST_F (EditorTest, FlatFramesShowTheRaysWhereOrdinaryFramesDrawThem)
+{
+    set (ParameterIDs::Filter::fizzAmount, 80.0f);
+    set (ParameterIDs::Filter::carbonated, 0.0f);
+    tickAll (*editor, 140);
+    const auto flat = render (*editor);
+    set (ParameterIDs::Filter::carbonated, 1.0f);
+    const auto carbonated = render (*editor);
+
+    auto& knob = panel().getFizzKnob();
+    const auto centre = editor->getLocalPoint (&knob, knob.getRingCentre());
+    const auto half = static_cast<float> (child<juce::Slider> (knob)->getWidth()) / 2.0f;
+    int compared = 0;
+    for (int k = 0; k < 12; ++k)
+    {
+        // The middle of ray k, 55 to 65 points outside the dial's edge.
+        const auto a = juce::MathConstants<float>::twoPi * (knob.getPosePhase() / 2.0f + static_cast<float> (k) / 12.0f);
+        const auto at = (centre + juce::Point<float> (std::cos (a), std::sin (a)) * (half + 60.0f)).toInt();
+        if (! editor->getLocalBounds().contains (at)
+            || std::any_of (editor->getBubbles().begin(), editor->getBubbles().end(),
+                            [&] (const auto& b) { return editor->bubbleArea (b).contains (at); }))
+            continue;
+        ++compared;
+        EXPECT_LE (channelDistance (flat.getPixelAt (at.x, at.y), carbonated.getPixelAt (at.x, at.y)), 1) << "ray " << k;
+    }
+    EXPECT_GE (compared, 4);
+}
+
 TEST (FrameClock, GivesSixtyTwoAndAHalfFramesASecondAtAnyRefreshRate)
 {
     for (const auto hz : { 50.0, 60.0, 100.0, 144.0, 240.0 })

@@ -82,21 +82,31 @@ TEST_F (FizzKnobTest, AnimationRestartsOnlyAfterARealChange)
     EXPECT_EQ (knob.getAnimationPhase(), 0.0f);
 }
 
-TEST_F (FizzKnobTest, PhaseWrapsAfterFiftyTicks)
+// The title, rings and rays move in a cycle of 50 frames (0.8 s at 62.5 frames a second): a
+// picture repeats after 50 frames and not half way through, cycle after cycle.
+TEST_F (FizzKnobTest, MovesInACycleOfFiftyFrames)
 {
-    float expected = 0.0f;
-    for (int tick = 1; tick <= 51; ++tick)
+    knob.setSize (380, 300);
+    knob.tick();
+    const auto start = renderOwnPaint (knob);
+    for (int cycle = 1; cycle <= 3; ++cycle)
     {
-        knob.tick();
-        expected += 0.02f;
-        if (expected > 1.0f)
-            expected -= 1.0f;
-        ASSERT_EQ (knob.getAnimationPhase(), expected) << tick;
-        ASSERT_GE (knob.getAnimationPhase(), 0.0f);
-        ASSERT_LE (knob.getAnimationPhase(), 1.0f);
+        for (int frame = 0; frame < 25; ++frame)
+            knob.tick();
+        EXPECT_GT (countDifferent (start, renderOwnPaint (knob), start.getBounds()), 1000) << "half way through cycle " << cycle;
+        for (int frame = 0; frame < 25; ++frame)
+            knob.tick();
+        // The phase adds up in floats and drifts by a few ulps a cycle: an edge pixel may round
+        // the other way, nothing more. Compared as they show over a dark glass: a nearly clear
+        // pixel's own colour is too coarse to compare.
+        const auto again = renderOwnPaint (knob);
+        int worst = 0;
+        for (int y = 0; y < again.getHeight(); ++y)
+            for (int x = 0; x < again.getWidth(); ++x)
+                worst = juce::jmax (worst, channelDistance (juce::Colours::black.overlaidWith (again.getPixelAt (x, y)),
+                                                            juce::Colours::black.overlaidWith (start.getPixelAt (x, y))));
+        EXPECT_LE (worst, 1) << "after cycle " << cycle;
     }
-    // 51 steps of 0.02 less one whole cycle; float addition drifts by a few ulps.
-    EXPECT_NEAR (knob.getAnimationPhase(), 0.02f, 1.0e-5f);
 }
 
 TEST_F (FizzKnobTest, TitleStyleFollowsTheFlavorAtTheNextTick)

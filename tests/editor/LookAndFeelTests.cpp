@@ -3,6 +3,8 @@
 #include "JuceCompat.h"
 #include "drawing/ZuvoLookAndFeel.h"
 
+#include <map>
+
 namespace
 {
 using namespace EditorTestSupport;
@@ -14,23 +16,16 @@ juce::Image blank (int w, int h)
     return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
 }
 
-juce::Image drawDial (ZuvoLookAndFeel& lnf, int size, float position)
+// The dial drawn on a screen of scale pixels per point.
+juce::Image drawDial (ZuvoLookAndFeel& lnf, int size, float position, float scale = 1.0f)
 {
-    auto image = blank (size, size);
+    const auto pixels = juce::roundToInt (static_cast<float> (size) * scale);
+    auto image = blank (pixels, pixels);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
     juce::Slider slider;
     lnf.drawRotarySlider (g, 0, 0, size, size, position, pi, 3.0f * pi, slider);
     return image;
-}
-
-void expectRect (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const char* what)
-{
-    // Geometry is a few float products; 1e-4 px is far below anything visible.
-    constexpr float tolerance = 1.0e-4f;
-    EXPECT_NEAR (actual.getX(), expected.getX(), tolerance) << what;
-    EXPECT_NEAR (actual.getY(), expected.getY(), tolerance) << what;
-    EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance) << what;
-    EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance) << what;
 }
 
 juce::Point<int> onTooth (juce::Point<float> centre, float angle)
@@ -42,38 +37,62 @@ juce::Point<int> onTooth (juce::Point<float> centre, float angle)
 
 using LookAndFeel = ThemeStateTest;
 
-TEST_F (LookAndFeel, DialLayersSitWhereTheCapNeedsThem)
+// Everything the dial draws is its cap or its teeth, at every pixel scale: between the cap's
+// rim and the teeth nothing is drawn (no highlight spilling over the rim), and nothing reaches
+// beyond the teeth.
+TEST_F (LookAndFeel, TheDialDrawsNothingBetweenItsCapAndItsTeethAtEveryScale)
 {
-    // A 250 dial keeps the full 25-pixel margin.
-    const auto d = ZuvoLookAndFeel::dialGeometry ({ 0, 0, 250, 250 }, 0.5f, pi, 3.0f * pi);
+    ZuvoLookAndFeel lnf;
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+        for (const auto size : { 120, 250, 460 })
+        {
+            const auto where = juce::String (size) + " at " + juce::String (scale) + "x";
+            const auto image = drawDial (lnf, size, 0.5f, scale);
+            const auto d = ZuvoLookAndFeel::dialGeometry ({ 0, 0, size, size }, 0.5f, pi, 3.0f * pi);
+            const auto centre = d.centre * scale;
+            // A pixel is touched by a shape whose edge passes within half its diagonal of its centre.
+            const auto reach = 0.71f;
+            const auto rim = 0.5f * d.body.getWidth() * scale + reach;
+            // The teeth's inner edges are chords: their middles lie nearer the centre than their corners.
+            const auto teethFrom = d.toothInnerRadius * std::cos (0.12f) * scale - reach;
+            const auto teethTo = d.toothOuterRadius * scale + reach;
 
-    expectRect (d.area, { 25, 25, 200, 200 }, "area");
-    EXPECT_FLOAT_EQ (d.radius, 100.0f);
-    EXPECT_EQ (d.centre, juce::Point<float> (125.0f, 125.0f));
-    EXPECT_FLOAT_EQ (d.toothInnerRadius, 102.0f);
-    EXPECT_FLOAT_EQ (d.toothOuterRadius, 117.0f);
-    expectRect (d.body, { 37, 37, 176, 176 }, "body");
-    expectRect (d.body.reduced (0.1f * d.body.getWidth()), { 54.6f, 54.6f, 140.8f, 140.8f }, "smallest body ellipse");
-    expectRect (d.groove, { 50, 50, 150, 150 }, "groove");
-    expectRect (d.centreDisc, { 65, 65, 120, 120 }, "centre disc");
-    expectRect (d.pointer, { 119, 60, 12, 25 }, "pointer");
-    EXPECT_FLOAT_EQ (d.arcRadius, 88.0f);
-    EXPECT_FLOAT_EQ (d.angle, 2.0f * pi);
+            int stray = 0, inGap = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    const auto distance = centre.getDistanceFrom ({ static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f });
+                    const auto drawn = image.getPixelAt (x, y).getAlpha() > 0;
+                    const auto inside = distance <= rim || (distance >= teethFrom && distance <= teethTo);
+                    stray += drawn && ! inside ? 1 : 0;
+                    inGap += distance > rim && distance < teethFrom ? 1 : 0;
+                }
+            EXPECT_GT (inGap, 0) << where << ": no gap between cap and teeth to look at";
+            EXPECT_EQ (stray, 0) << where;
+        }
 }
 
-// The margin is a fifth of the half size up to 25 pixels, never under a sixth of it: small caps
-// stay large beside their read-out and large caps keep their teeth inside the slider.
+// At every size the teeth end inside the slider's area (its outermost pixels stay empty), and the
+// cap does not shrink for nothing: what is drawn reaches most of the way to the area's edge.
 TEST_F (LookAndFeel, TeethStayInsideTheDialAtEverySize)
 {
-    struct Case { int size; float margin; };
-    for (const auto& c : { Case { 100, 10.0f }, Case { 110, 11.0f }, Case { 200, 20.0f }, Case { 300, 25.0f },
-                           Case { 440, 220.0f / 6.0f }, Case { 560, 280.0f / 6.0f } })
+    ZuvoLookAndFeel lnf;
+    for (const auto size : { 100, 110, 200, 300, 440, 560 })
     {
-        const auto d = ZuvoLookAndFeel::dialGeometry ({ 10, 20, c.size, c.size }, 0.3f, pi, 3.0f * pi);
-        const auto half = static_cast<float> (c.size) / 2.0f;
-        EXPECT_NEAR (d.radius, half - c.margin, 1.0e-3f) << c.size;
-        EXPECT_LE (d.toothOuterRadius, half) << c.size;
-        EXPECT_GE (d.radius, half * 0.75f - 1.0e-3f) << c.size << ": cap shrunk for nothing";
+        const auto image = drawDial (lnf, size, 0.3f);
+        const juce::Point<float> centre { static_cast<float> (size) / 2.0f, static_cast<float> (size) / 2.0f };
+        float reach = 0.0f;
+        int onTheEdge = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                {
+                    reach = juce::jmax (reach, centre.getDistanceFrom ({ static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f }));
+                    onTheEdge += x == 0 || y == 0 || x == size - 1 || y == size - 1 ? 1 : 0;
+                }
+        EXPECT_EQ (onTheEdge, 0) << size << ": the teeth are cut off";
+        EXPECT_LT (reach, centre.x) << size;
+        EXPECT_GT (reach, 0.85f * centre.x) << size << ": cap shrunk for nothing";
     }
 }
 
@@ -132,25 +151,54 @@ TEST_F (LookAndFeel, EmptyDialDrawsNothing)
     }
 }
 
-TEST_F (LookAndFeel, SwitchPartsFollowItsSizeAndState)
+// At any size the switch stays inside its bounds with a pixel to spare, and its grey thumb sits
+// higher when on than when off.
+TEST_F (LookAndFeel, SwitchThumbIsUpWhenOnAndDownWhenOffAtEverySize)
 {
-    struct Case { float w, h; bool on; juce::Rectangle<float> frame, well, strip, glow, thumb; };
-    const Case cases[] {
-        { 60, 30, true, { 2, 2, 56, 26 }, { 6, 6, 48, 18 }, { 8, 6, 44, 8 }, { 6, 4, 48, 12 }, { 6, 18, 48, 3.6f } },
-        { 60, 30, false, { 2, 2, 56, 26 }, { 6, 6, 48, 18 }, { 8, 6, 44, 8 }, { 6, 4, 48, 12 }, { 6, 20.4f, 48, 3.6f } },
-        { 48, 52, true, { 2, 2, 44, 48 }, { 6, 6, 36, 40 }, { 8, 6, 32, 8 }, { 6, 4, 36, 12 }, { 6, 18, 36, 16.8f } },
-        { 20, 10, true, { 2, 2, 16, 6 }, { 6, 6, 8, 0 }, { 8, 6, 4, 0 }, { 6, 4, 8, 4 }, { 6, 6, 8, 0 } },
-    };
+    ZuvoLookAndFeel lnf;
+    setTheme (0, 1);
+    juce::ToggleButton button;
 
-    for (const auto& c : cases)
+    struct Case { int w, h; };
+    for (const auto& c : { Case { 60, 30 }, Case { 48, 52 }, Case { 60, 80 }, Case { 20, 10 } })
     {
-        const auto s = ZuvoLookAndFeel::switchGeometry (c.w, c.h, c.on);
-        const auto name = juce::String (c.w) + "x" + juce::String (c.h) + (c.on ? " on" : " off");
-        expectRect (s.frame, c.frame, (name + " frame").toRawUTF8());
-        expectRect (s.well, c.well, (name + " well").toRawUTF8());
-        expectRect (s.strip, c.strip, (name + " strip").toRawUTF8());
-        expectRect (s.stripGlow, c.glow, (name + " glow").toRawUTF8());
-        expectRect (s.thumb, c.thumb, (name + " thumb").toRawUTF8());
+        const auto size = juce::String (c.w) + "x" + juce::String (c.h);
+        button.setSize (c.w, c.h);
+        std::map<bool, float> thumbMiddle;
+        for (const auto on : { true, false })
+        {
+            button.setToggleState (on, juce::dontSendNotification);
+            auto image = blank (c.w, c.h);
+            {
+                juce::Graphics g (image);
+                lnf.drawToggleButton (g, button, false, false);
+            }
+
+            int outside = 0;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    outside += (x == 0 || y == 0 || x == c.w - 1 || y == c.h - 1) && image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            EXPECT_EQ (outside, 0) << size << (on ? " on" : " off");
+
+            // The thumb's rows down the middle: opaque greys (the frame, well and strip are tinted).
+            int top = -1, bottom = -1;
+            for (int y = 0; y < c.h; ++y)
+            {
+                const auto p = image.getPixelAt (c.w / 2, y);
+                if (p.getAlpha() == 255 && juce::jmax (std::abs (p.getRed() - p.getGreen()), std::abs (p.getGreen() - p.getBlue())) <= 4)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+            if (top >= 0)
+                thumbMiddle[on] = static_cast<float> (top + bottom) / 2.0f;
+        }
+
+        if (c.h < 20)
+            continue; // no room for a thumb to move
+        ASSERT_EQ (thumbMiddle.size(), 2u) << size << ": no thumb";
+        EXPECT_LT (thumbMiddle[true] + 1.0f, thumbMiddle[false]) << size;
     }
 }
 
@@ -182,14 +230,50 @@ TEST_F (LookAndFeel, SwitchStripLightsInTheAccentOnlyWhenOn)
     }
 }
 
+// The arrow sits in the box's right-hand 20 pixels, clear of the text, and narrows downwards.
 TEST_F (LookAndFeel, ComboArrowPointsDownAndFadesWhenDisabled)
 {
-    const auto arrow = ZuvoLookAndFeel::comboArrow (100, 24);
-    expectRect (arrow.getBounds(), { 85, 7, 10, 10 }, "arrow bounds");
-    EXPECT_TRUE (arrow.contains (90.0f, 16.0f));
-    EXPECT_FALSE (arrow.contains (86.0f, 16.0f));
-
     ZuvoLookAndFeel lnf;
+    {
+        juce::ComboBox sized;
+        sized.setLookAndFeel (&lnf);
+        juce::Label text;
+        for (const auto width : { 100, 160, 240 })
+        {
+            sized.setSize (width, 24);
+            auto image = blank (width, 24);
+            {
+                juce::Graphics g (image);
+                lnf.drawComboBox (g, width, 24, false, 0, 0, 0, 0, sized);
+            }
+            lnf.positionComboBoxText (sized, text);
+
+            int left = width, previousRow = width + 1, rows = 0;
+            bool narrows = true;
+            for (int y = 3; y < 21; ++y)
+            {
+                int inRow = 0;
+                for (int x = 3; x < width - 3; ++x)
+                    if (channelDistance (image.getPixelAt (x, y), ZuvoColors::textPrimary) <= 60)
+                    {
+                        ++inRow;
+                        left = juce::jmin (left, x);
+                    }
+                if (inRow == 0)
+                    continue;
+                ++rows;
+                narrows = narrows && inRow <= previousRow;
+                previousRow = inRow;
+            }
+            EXPECT_GE (rows, 5) << width << ": no arrow drawn";
+            EXPECT_TRUE (narrows) << width;
+            EXPECT_GE (left, width - 20) << width;
+            EXPECT_LE (text.getRight(), left) << width << ": the text runs under the arrow";
+        }
+        sized.setLookAndFeel (nullptr);
+    }
+
+
     juce::ComboBox box;
     box.setLookAndFeel (&lnf);
     box.setSize (100, 24);
@@ -207,7 +291,7 @@ TEST_F (LookAndFeel, ComboArrowPointsDownAndFadesWhenDisabled)
                                       : ZuvoColors::background.interpolatedWith (arrowColour, 0x4C / 255.0f);
         // Blending rounds each channel once or twice.
         EXPECT_LE (channelDistance (image.getPixelAt (90, 10), expected), 2) << enabled;
-        EXPECT_EQ (image.getPixelAt (50, 12), ZuvoColors::background);
+        EXPECT_EQ (image.getPixelAt (50, 12).getARGB(), 0xFFFFF8F0u) << "the box is cream";
     }
     box.setLookAndFeel (nullptr);
 }
