@@ -197,10 +197,12 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 
         // A slice ends where its step does, unless nothing can happen at the steps' starts and
         // ends within it: then reading the parameters again there would change nothing (a host
-        // changes them between blocks).
+        // changes them between blocks). A switch's fade may run on to the step where it ends.
         auto length = juce::jmin (slice, total - start);
-        if (! (atStepStart && isSettled()))
+        if (! atStepStart)
             length = juce::jmin (length, static_cast<size_t> (stepSamples - stepFill));
+        else if (! isSettled())
+            length = juce::jmin (length, samplesToNextEvent());
 
         auto part = whole.getSubBlock (start, length);
         processSlice (part, stepBypassed);
@@ -211,6 +213,18 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
         if (reached >= static_cast<size_t> (stepSamples))
             endStep();
     }
+}
+
+// From a step's start to the end of the step in which the running switch ends, or of this step.
+size_t EffectsChain::samplesToNextEvent() const noexcept
+{
+    const auto bypassSettled = ! stepBypassed && bypassFade.wetShare >= 1.0f && bypassFade.warmUpLeft == 0;
+    if (! transition.running || ! bypassSettled)
+        return stepSamples;
+
+    const auto left = transition.warmUpLeft + juce::jmax (0, fadeSamples - transition.fadePosition);
+    const auto steps = juce::jmax (1, (left + stepSamples - 1) / stepSamples);
+    return static_cast<size_t> (steps) * static_cast<size_t> (stepSamples);
 }
 
 // Neither a switch nor a bypass fade under way.

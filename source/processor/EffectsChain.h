@@ -79,6 +79,7 @@ private:
     void beginStep (bool hostBypassed);
     void endStep();
     bool isSettled() const noexcept;
+    size_t samplesToNextEvent() const noexcept;
     void processSlice (juce::dsp::AudioBlock<float>& block, bool bypassed);
     void processWet (juce::dsp::AudioBlock<float>& block);
     void runFlavorStages (juce::dsp::AudioBlock<float>& block);
