@@ -12,6 +12,10 @@
 // the same interface, so the same flavour code can be run on either and compared.
 struct FastParts
 {
+    // No flushing after each block, so the output does not depend on where blocks end; the
+    // plug-in runs with denormals flushed by the processor instead.
+    static constexpr bool flushEachBlock = false;
+
     using Oversampler = PolyphaseOversampler;
     using Svf = StereoSvf;
     using Biquad = StereoBiquad;

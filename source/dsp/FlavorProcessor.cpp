@@ -18,9 +18,10 @@ int lineLength (double seconds, double sampleRate) { return static_cast<int> (st
 float dB (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
 
 // Two filters in series, each sample through both, so their recursions overlap; each sees what
-// it would see in a pass of its own and flushes its states after the block as it would there.
+// it would see in a pass of its own, and with `flush` flushes its states after the block as it
+// would there.
 template <typename Svf>
-void runInSeries (Svf& first, Svf& second, juce::dsp::AudioBlock<float>& block) noexcept
+void runInSeries (Svf& first, Svf& second, juce::dsp::AudioBlock<float>& block, bool flush) noexcept
 {
     const auto channels = static_cast<int> (juce::jmin<size_t> (block.getNumChannels(), 2));
     const auto numSamples = static_cast<int> (block.getNumSamples());
@@ -32,8 +33,11 @@ void runInSeries (Svf& first, Svf& second, juce::dsp::AudioBlock<float>& block) 
         for (int ch = 0; ch < channels; ++ch)
             samples[ch][i] = second.processSample (ch, first.processSample (ch, samples[ch][i]));
 
-    first.snapToZero();
-    second.snapToZero();
+    if (flush)
+    {
+        first.snapToZero();
+        second.snapToZero();
+    }
 }
 
 } // namespace
@@ -42,6 +46,16 @@ template <typename Parts>
 BasicFlavorProcessor<Parts>::BasicFlavorProcessor()
 {
     random.setSeedRandomly();
+
+    constexpr auto flush = Parts::flushEachBlock;
+    saturation.setFlushAfterEachBlock (flush);
+    for (auto* svf : { &colaDcBlocker, &grapeDcBlocker, &grapeLowPass, &creamLowPass1, &creamLowPass2 })
+        svf->setFlushAfterEachBlock (flush);
+    for (auto* chain : { &colaShelves, &lemonFilters, &lemonFlatBand })
+        chain->setFlushAfterEachBlock (flush);
+    cherryFilters.setFlushAfterEachBlock (flush);
+    creamLowShelf.setFlushAfterEachBlock (flush);
+    crossover.setFlushAfterEachBlock (flush);
 }
 
 template <typename Parts>
@@ -131,6 +145,8 @@ void BasicFlavorProcessor<Parts>::prepareDelays()
     vibratoPhaseFast = 0.0f;
 
     modulatedDelay.assign (static_cast<size_t> (juce::jmax (1, maxBlockSize)), 0.0f);
+    blockFizz.assign (static_cast<size_t> (juce::jmax (1, maxBlockSize)), 0.0f);
+    stepFill = 0;
 }
 
 template <typename Parts>
@@ -147,23 +163,61 @@ float BasicFlavorProcessor<Parts>::getLatencyInSamples() const noexcept
     return saturation.getLatencyInSamples() + vibrato;
 }
 
+// One sample at a time while the fizz glides, else the rest of the block.
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::process (juce::dsp::AudioBlock<float>& block)
 {
     const auto total = block.getNumSamples();
-    size_t start = 0;
+    const auto traced = juce::jmin (total, blockFizz.size());
 
-    for (; start < total && smoothedFizz.isSmoothing(); start += glideStep)
+    for (size_t start = 0; start < total;)
     {
-        auto part = block.getSubBlock (start, juce::jmin (glideStep, total - start));
+        const auto length = smoothedFizz.isSmoothing() ? juce::jmin (glideStep, total - start) : total - start;
+
+        if (start < traced)
+            std::fill_n (blockFizz.begin() + static_cast<std::ptrdiff_t> (start), juce::jmin (length, traced - start),
+                         smoothedFizz.getCurrentValue());
+
+        auto part = block.getSubBlock (start, length);
         runFlavor (part);
+        start += length;
+        advanceSteps (length);
+    }
+    tracedSamples = traced;
+}
+
+// Whatever the flavour: a stage keeps one flavour from start to finish in the chain, and
+// moving three phases once a step costs next to nothing.
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::advanceSteps (size_t numSamples) noexcept
+{
+    const auto step = static_cast<size_t> (stepSamples);
+    auto steps = numSamples / step;
+    stepFill += static_cast<int> (numSamples % step);
+    if (stepFill >= stepSamples)
+    {
+        stepFill -= stepSamples;
+        ++steps;
     }
 
-    if (start < total)
+    for (; steps > 0; --steps)
     {
-        auto rest = block.getSubBlock (start, total - start);
-        runFlavor (rest);
+        chorusPhase = nextStepPhase (chorusPhase, chorusHz);
+        vibratoPhaseSlow = nextStepPhase (vibratoPhaseSlow, vibratoSlowHz);
+        vibratoPhaseFast = nextStepPhase (vibratoPhaseFast, vibratoFastHz);
     }
+}
+
+template <typename Parts>
+float BasicFlavorProcessor<Parts>::phaseStep (double hertz) const noexcept
+{
+    return static_cast<float> (juce::MathConstants<double>::twoPi * hertz / sampleRate);
+}
+
+template <typename Parts>
+float BasicFlavorProcessor<Parts>::nextStepPhase (float phase, double hertz) const noexcept
+{
+    return FlavorMath::advancePhase (phase, stepSamples, phaseStep (hertz));
 }
 
 template <typename Parts>
@@ -256,13 +310,11 @@ template <typename Parts>
 void BasicFlavorProcessor<Parts>::applyFlatCherry (juce::dsp::AudioBlock<float>& block)
 {
     const auto n = block.getNumSamples();
-    const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
 
     computeChorusDelays (n, smoothedFizz.getCurrentValue());
     runDelayLine (chorusBuffer, chorusWritePos, block, 0.7f, 0.3f);
 
     chorusWritePos = (chorusWritePos + static_cast<int> (n)) % chorusBuffer.getNumSamples();
-    chorusPhase = FlavorMath::advancePhase (chorusPhase, n, step);
 }
 
 template <typename Parts>
@@ -271,16 +323,26 @@ void BasicFlavorProcessor<Parts>::computeChorusDelays (size_t numSamples, float 
     const auto s = FlavorMath::smoothstep (fizz);
     const auto centre = static_cast<float> (chorusCentre * sampleRate);
     const auto depth = (0.5f + 0.5f * s) * static_cast<float> (chorusLongestDepth * sampleRate);
-    const auto step = static_cast<float> (juce::MathConstants<double>::twoPi * 1.5 / sampleRate);
+    const auto step = phaseStep (chorusHz);
 
-    // Locals, not members, in the loop: the compiler cannot otherwise rule out that writing the
-    // delays changes the phase, and leaves the loop scalar.
-    const auto phase = chorusPhase;
+    // Each step's samples from the phase at its start, so a sample's phase does not depend on
+    // where its block began. Locals, not members, in the loop: the compiler cannot otherwise
+    // rule out that writing the delays changes the phase, and leaves the loop scalar.
+    auto phase = chorusPhase;
+    auto offset = stepFill;
     auto* delays = modulatedDelay.data();
+    const auto count = static_cast<int> (numSamples);
 
-    // An int count: SSE2 converts 32-bit integers to floats in vectors, not 64-bit ones.
-    for (int i = 0; i < static_cast<int> (numSamples); ++i)
-        delays[i] = centre + depth * FlavorMath::sine (phase + static_cast<float> (i) * step);
+    for (int start = 0; start < count;)
+    {
+        const auto length = juce::jmin (count - start, stepSamples - offset);
+        // An int count: SSE2 converts 32-bit integers to floats in vectors, not 64-bit ones.
+        for (int i = 0; i < length; ++i)
+            delays[start + i] = centre + depth * FlavorMath::sine (phase + static_cast<float> (offset + i) * step);
+        start += length;
+        offset = 0;
+        phase = nextStepPhase (phase, chorusHz);
+    }
 }
 
 // Writes each input sample, then reads it back `modulatedDelay[i]` samples late; every channel
@@ -323,17 +385,13 @@ void BasicFlavorProcessor<Parts>::processGrape (juce::dsp::AudioBlock<float>& bl
     computeVibratoDelays (n, f);
     runVibrato (block);
 
-    const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
-    const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
     vibratoWritePos = (vibratoWritePos + static_cast<int> (n)) % vibratoBuffer.getNumSamples();
-    vibratoPhaseSlow = FlavorMath::advancePhase (vibratoPhaseSlow, n, slowStep);
-    vibratoPhaseFast = FlavorMath::advancePhase (vibratoPhaseFast, n, fastStep);
 }
 
 // DC blocker, vibrato delay line and low-pass, one sample at a time through all three, so the
 // two filters' recursions (and both channels') overlap instead of each taking its own pass.
-// Each filter sees the same samples in the same order as block by block, and flushes its tiny
-// states after the block as it would there.
+// Each filter sees the same samples in the same order as block by block, and on the framework's
+// parts flushes its tiny states after the block as it would there.
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::runVibrato (juce::dsp::AudioBlock<float>& block)
 {
@@ -366,8 +424,11 @@ void BasicFlavorProcessor<Parts>::runVibrato (juce::dsp::AudioBlock<float>& bloc
             p = 0;
     }
 
-    grapeDcBlocker.snapToZero();
-    grapeLowPass.snapToZero();
+    if constexpr (Parts::flushEachBlock)
+    {
+        grapeDcBlocker.snapToZero();
+        grapeLowPass.snapToZero();
+    }
 }
 
 template <typename Parts>
@@ -376,58 +437,68 @@ void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float
     const auto centre = static_cast<float> (vibratoCentreSeconds * sampleRate);
     const auto slowDepth = fizz * fizz * static_cast<float> (vibratoSlowDepth * sampleRate);
     const auto fastDepth = fizz * fizz * static_cast<float> (vibratoFastDepth * sampleRate);
-    const auto slowStep = static_cast<float> (juce::MathConstants<double>::twoPi * 0.4 / sampleRate);
-    const auto fastStep = static_cast<float> (juce::MathConstants<double>::twoPi * 4.5 / sampleRate);
+    const auto slowStep = phaseStep (vibratoSlowHz), fastStep = phaseStep (vibratoFastHz);
     const auto maxDelay = static_cast<float> (vibratoBuffer.getNumSamples() - 2);
 
-    const auto slowPhase = vibratoPhaseSlow, fastPhase = vibratoPhaseFast;
+    // Each step's samples from the phases at its start, as the chorus does.
+    auto slowPhase = vibratoPhaseSlow, fastPhase = vibratoPhaseFast;
+    auto offset = stepFill;
     auto* delays = modulatedDelay.data();
+    const auto count = static_cast<int> (numSamples);
 
-    for (int i = 0; i < static_cast<int> (numSamples); ++i)
+    for (int start = 0; start < count;)
     {
-        const auto index = static_cast<float> (i);
-        const auto slow = FlavorMath::sine (slowPhase + index * slowStep);
-        const auto fast = FlavorMath::triangle (fastPhase + index * fastStep);
-        const auto delay = centre + slowDepth * slow + fastDepth * fast;
-        // By value, not std::clamp's references, so that it becomes a vector select.
-        const auto atLeastOne = delay < 1.0f ? 1.0f : delay;
-        delays[i] = atLeastOne > maxDelay ? maxDelay : atLeastOne;
+        const auto length = juce::jmin (count - start, stepSamples - offset);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto index = static_cast<float> (offset + i);
+            const auto slow = FlavorMath::sine (slowPhase + index * slowStep);
+            const auto fast = FlavorMath::triangle (fastPhase + index * fastStep);
+            const auto delay = centre + slowDepth * slow + fastDepth * fast;
+            // By value, not std::clamp's references, so that it becomes a vector select.
+            const auto atLeastOne = delay < 1.0f ? 1.0f : delay;
+            delays[start + i] = atLeastOne > maxDelay ? maxDelay : atLeastOne;
+        }
+        start += length;
+        offset = 0;
+        slowPhase = nextStepPhase (slowPhase, vibratoSlowHz);
+        fastPhase = nextStepPhase (fastPhase, vibratoFastHz);
     }
 }
 
-// Crackle and hiss are random by design; the generator runs on from block to block. Their
-// rates are per second (those of one chance per sample at 48 kHz), so a crackle is as frequent
-// at any rate; the hiss's level is the same at any rate.
+// Crackle and hiss are random by design; the generator runs on from block to block, drawn
+// sample by sample and channel by channel, so the same draws land on the same samples however
+// the stream is cut. Their rates are per second (those of one chance per sample at 48 kHz), so
+// a crackle is as frequent at any rate; the hiss's level is the same at any rate.
 template <typename Parts>
-void BasicFlavorProcessor<Parts>::addNoise (juce::dsp::AudioBlock<float>& block, float fromShare, float toShare) noexcept
+void BasicFlavorProcessor<Parts>::addNoise (juce::dsp::AudioBlock<float>& block, const float* shares, bool complement) noexcept
 {
     if (flavorIndex != 2 || carbonated)
         return;
 
-    const auto f = smoothedFizz.getCurrentValue();
-    const auto g = f * f;
     const auto perSecond = static_cast<float> (48000.0 / sampleRate);
-    const auto probability = (0.001f + 0.009f * g) * perSecond;
-    const auto amplitude = 0.01f + 0.04f * g;
-    const auto hiss = 0.015f * g;
     const auto n = block.getNumSamples();
-    const auto shareStep = n > 0 ? (toShare - fromShare) / static_cast<float> (n) : 0.0f;
+    const auto channels = block.getNumChannels();
+    const auto traced = juce::jmin (n, tracedSamples);
+    const auto current = smoothedFizz.getCurrentValue();
+    tracedSamples = 0;
 
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    for (size_t i = 0; i < n; ++i)
     {
-        auto* samples = block.getChannelPointer (ch);
+        const auto f = i < traced ? blockFizz[i] : current;
+        const auto g = f * f;
+        const auto probability = (0.001f + 0.009f * g) * perSecond;
+        const auto amplitude = 0.01f + 0.04f * g;
+        const auto hiss = 0.015f * g;
+        const auto share = shares == nullptr ? 1.0f : complement ? 1.0f - shares[i] : shares[i];
 
-        for (size_t i = 0; i < n; ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            auto& sample = block.getChannelPointer (ch)[i];
             if (random.nextFloat() < probability)
-                samples[i] += (fromShare + shareStep * static_cast<float> (i + 1)) * (2.0f * random.nextFloat() - 1.0f) * amplitude;
-    }
-
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        auto* samples = block.getChannelPointer (ch);
-
-        for (size_t i = 0; i < n; ++i)
-            samples[i] += (fromShare + shareStep * static_cast<float> (i + 1)) * hiss * (2.0f * random.nextFloat() - 1.0f);
+                sample += share * (2.0f * random.nextFloat() - 1.0f) * amplitude;
+            sample += share * hiss * (2.0f * random.nextFloat() - 1.0f);
+        }
     }
 }
 
@@ -509,7 +580,7 @@ void BasicFlavorProcessor<Parts>::processOrangeCream (juce::dsp::AudioBlock<floa
     creamLowPass1.setResonance (q1);
     creamLowPass2.setCutoffFrequency (cutoff);
     creamLowPass2.setResonance (set.secondFollowsFirst ? q1 / 2.0f : 0.707f);
-    runInSeries (creamLowPass1, creamLowPass2, block);
+    runInSeries (creamLowPass1, creamLowPass2, block, Parts::flushEachBlock);
 
     creamLowShelf.setCoefficients (Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, dB (set.shelfDb * w)));
     creamLowShelf.process (block);

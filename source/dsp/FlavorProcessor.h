@@ -48,6 +48,11 @@ public:
     // 32, they buzzed at rate / 32 through the glide. A jump of the knob is heard as a glide
     // whatever the host's block size.
     static constexpr size_t glideStep = 1;
+
+    // The modulation's phases are kept at the start of each step of this many samples counted
+    // from prepare(), and each sample's phase is reckoned from its step's, never from where a
+    // block happens to start: so the output does not depend on how the stream is cut.
+    static constexpr int stepSamples = 32;
     void process (juce::dsp::AudioBlock<float>& block);
 
     void processCola (juce::dsp::AudioBlock<float>& block);
@@ -61,9 +66,10 @@ public:
 
     // Grape flat's crackle and hiss, added to the block (nothing for any other setting), at a
     // level set by the fizz alone: the chain adds them after its level matching, so the music
-    // cannot turn them up or down. Scaled by a share that moves linearly across the block from
-    // `fromShare` to `toShare`, so they fade with their stage in a switch.
-    void addNoise (juce::dsp::AudioBlock<float>& block, float fromShare = 1.0f, float toShare = 1.0f) noexcept;
+    // cannot turn them up or down. On the block process() has just run, its fizz sample by
+    // sample sets the level; otherwise the fizz as it stands. `shares`, if given, scales each sample's noise (one value per
+    // sample), or with `complement` one minus it, so the noise fades with its stage in a switch.
+    void addNoise (juce::dsp::AudioBlock<float>& block, const float* shares = nullptr, bool complement = false) noexcept;
     void applyFlatLemonLime (juce::dsp::AudioBlock<float>& block);
 
 private:
@@ -73,6 +79,10 @@ private:
     using Compressor = typename Parts::Compressor;
 
     void runFlavor (juce::dsp::AudioBlock<float>& block);
+    void advanceSteps (size_t numSamples) noexcept;
+    float phaseStep (double hertz) const noexcept;
+    float nextStepPhase (float phase, double hertz) const noexcept;
+    static constexpr double chorusHz = 1.5, vibratoSlowHz = 0.4, vibratoFastHz = 4.5;
     float takeBlockFizz (size_t numSamples);
     float hz (float frequency) const noexcept;
     void prepareFilters (const juce::dsp::ProcessSpec& spec);
@@ -119,6 +129,13 @@ private:
 
     // Per-sample delay of the current block, shared by all channels of the chorus or vibrato.
     std::vector<float> modulatedDelay;
+
+    // Samples into the current step; the modulation's phases hold at the step's start.
+    int stepFill = 0;
+    // The fizz each sample of the last process() call was shaped with, for its noise; how many
+    // samples of it addNoise() has yet to use.
+    std::vector<float> blockFizz;
+    size_t tracedSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE (BasicFlavorProcessor)
 };

@@ -13,9 +13,13 @@
 // Up to two channels (four through the oversampler), as the fast parts take.
 struct FrameworkParts
 {
+    // Flushes tiny filter states after every block, as the framework's parts do.
+    static constexpr bool flushEachBlock = true;
+
     class Oversampler
     {
     public:
+        void setFlushAfterEachBlock (bool) noexcept {}   // the framework always flushes
         void prepare (int numChannels, int maxBlockSize)
         {
             oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
@@ -46,6 +50,7 @@ struct FrameworkParts
     class Svf
     {
     public:
+        void setFlushAfterEachBlock (bool) noexcept {}   // the framework always flushes
         void prepare (double sampleRate) { filter.prepare ({ sampleRate, 1, 2 }); }
         void reset() noexcept { filter.reset(); }
 
@@ -70,6 +75,7 @@ struct FrameworkParts
     class Crossover
     {
     public:
+        void setFlushAfterEachBlock (bool) noexcept {}   // the framework always flushes
         void prepare (double sampleRate)
         {
             using T = juce::dsp::StateVariableTPTFilterType;
@@ -109,6 +115,7 @@ struct FrameworkParts
     class Biquad
     {
     public:
+        void setFlushAfterEachBlock (bool) noexcept {}   // the framework always flushes
         Biquad()
         {
             setCoefficients ({ 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
@@ -130,6 +137,7 @@ struct FrameworkParts
     class BiquadChain
     {
     public:
+        void setFlushAfterEachBlock (bool) noexcept {}   // the framework always flushes
         void reset() noexcept
         {
             for (auto& section : sections)

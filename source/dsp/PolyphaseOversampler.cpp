@@ -217,8 +217,11 @@ juce::dsp::AudioBlock<float> PolyphaseOversampler::processUp (const float* const
     numSamples = juce::jlimit (0, maxBlockSize, numSamples);
 
     withChannelCount (numChannels, [&] (auto channels) { upsample<decltype (channels)::value> (input, numSamples); });
-    snapToZero (up1Filters);
-    snapToZero (up2Filters);
+    if (flushAfterEachBlock)
+    {
+        snapToZero (up1Filters);
+        snapToZero (up2Filters);
+    }
 
     return { channelPointers, static_cast<size_t> (juce::jmax (0, numChannels)), static_cast<size_t> (numSamples * factor) };
 }
@@ -230,8 +233,11 @@ void PolyphaseOversampler::processDown (float* const* output, int numChannels, i
     numSamples = juce::jlimit (0, maxBlockSize, numSamples);
 
     withChannelCount (numChannels, [&] (auto channels) { downsample<decltype (channels)::value> (output, numSamples); });
-    snapToZero (down2Filters);
-    snapToZero (down1Filters);
+    if (flushAfterEachBlock)
+    {
+        snapToZero (down2Filters);
+        snapToZero (down1Filters);
+    }
 }
 
 void PolyphaseOversampler::settleDownsampler (const float* dc, int numChannels) noexcept

@@ -27,6 +27,9 @@ public:
 
     // numChannels 1..4: how many 4x channel buffers to keep; maxBlockSize in base-rate samples.
     void prepare (int numChannels, int maxBlockSize);
+    // Flushing tiny states after every block, as the framework does, makes the output depend on
+    // where blocks end; the flavour stage turns it off and runs with denormals flushed instead.
+    void setFlushAfterEachBlock (bool shouldFlush) noexcept { flushAfterEachBlock = shouldFlush; }
     void reset() noexcept;
 
     // Up-samples numSamples (<= maxBlockSize) base-rate samples of numChannels (<= prepared)
@@ -82,6 +85,7 @@ public:
     };
 
 private:
+    bool flushAfterEachBlock = true;
     template <int Channels> void upsample (const float* const* input, int numSamples) noexcept;
     template <int Channels> void downsample (float* const* output, int numSamples) noexcept;
     void snapStatesToZero() noexcept;

@@ -28,6 +28,8 @@ public:
     BasicSaturationEngine() = default;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
+    // See the oversampler's.
+    void setFlushAfterEachBlock (bool shouldFlush) noexcept { oversampler.setFlushAfterEachBlock (shouldFlush); }
     void reset() noexcept;
     void setOversamplingEnabled (bool shouldOversample) noexcept;
     bool isOversampling() const noexcept;

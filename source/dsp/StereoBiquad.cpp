@@ -70,8 +70,11 @@ void StereoBiquad::run (float* const* channels, int numSamples) noexcept
     // states stay as they are.
     for (size_t ch = 0; ch < count; ++ch)
     {
-        juce::dsp::util::snapToZero (lv1[ch]);
-        juce::dsp::util::snapToZero (lv2[ch]);
+        if (flushAfterEachBlock)
+        {
+            juce::dsp::util::snapToZero (lv1[ch]);
+            juce::dsp::util::snapToZero (lv2[ch]);
+        }
         state1[ch] = lv1[ch];
         state2[ch] = lv2[ch];
     }

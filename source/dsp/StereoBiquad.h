@@ -16,6 +16,9 @@ class StereoBiquad
 public:
     static constexpr int maxChannels = 2;
 
+    // Flushing tiny states after every block, as the framework does, makes the output depend on
+    // where blocks end; the flavour stage turns it off and runs with denormals flushed instead.
+    void setFlushAfterEachBlock (bool shouldFlush) noexcept { flushAfterEachBlock = shouldFlush; }
     void reset() noexcept;
 
     // b0, b1, b2, a0, a1, a2, as the framework's ArrayCoefficients<float>::make* functions return
@@ -27,6 +30,7 @@ public:
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
+    bool flushAfterEachBlock = true;
     template <size_t> friend class StereoBiquadChain;
     template <int Channels> void run (float* const* channels, int numSamples) noexcept;
 

@@ -15,6 +15,9 @@ template <size_t N>
 class StereoBiquadChain
 {
 public:
+    // Flushing tiny states after every block, as the framework does, makes the output depend on
+    // where blocks end; the flavour stage turns it off and runs with denormals flushed instead.
+    void setFlushAfterEachBlock (bool shouldFlush) noexcept { flushAfterEachBlock = shouldFlush; }
     void reset() noexcept
     {
         for (auto& section : sections)
@@ -39,6 +42,7 @@ public:
     }
 
 private:
+    bool flushAfterEachBlock = true;
     template <int Channels>
     void run (float* left, float* right, int numSamples) noexcept
     {
@@ -79,8 +83,11 @@ private:
         for (size_t n = 0; n < N; ++n)
             for (int ch = 0; ch < Channels; ++ch)
             {
-                juce::dsp::util::snapToZero (v1[n][ch]);
-                juce::dsp::util::snapToZero (v2[n][ch]);
+                if (flushAfterEachBlock)
+                {
+                    juce::dsp::util::snapToZero (v1[n][ch]);
+                    juce::dsp::util::snapToZero (v2[n][ch]);
+                }
                 sections[n].state1[ch] = v1[n][ch];
                 sections[n].state2[ch] = v2[n][ch];
             }

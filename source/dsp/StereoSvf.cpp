@@ -82,7 +82,8 @@ void StereoSvf::process (float* const* channels, int numChannels, int numSamples
         dispatch (std::integral_constant<int, 2>());
 
     // As the framework does after every block, for every channel it was prepared for.
-    snapToZero();
+    if (flushAfterEachBlock)
+        snapToZero();
 }
 
 void StereoSvf::snapToZero() noexcept

@@ -19,6 +19,9 @@ public:
     StereoSvf() noexcept { update(); }
 
     void prepare (double newSampleRate) noexcept;
+    // Flushing tiny states after every block, as the framework does, makes the output depend on
+    // where blocks end; the flavour stage turns it off and runs with denormals flushed instead.
+    void setFlushAfterEachBlock (bool shouldFlush) noexcept { flushAfterEachBlock = shouldFlush; }
     void reset() noexcept;
 
     void setType (Type newType) noexcept { type = newType; }
@@ -67,6 +70,7 @@ public:
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
+    bool flushAfterEachBlock = true;
     void update() noexcept;
     template <Type FilterType, int Channels> void run (float* const* channels, int numSamples) noexcept;
 

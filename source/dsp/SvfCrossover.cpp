@@ -38,9 +38,10 @@ void SvfCrossover::process (juce::dsp::AudioBlock<float>& block, juce::dsp::Audi
         run<2> (highChannels, lowChannels, numSamples);
 
     // Each of the four filters flushes its tiny states after the block, as the framework's do.
-    for (auto* states : { firstS1, firstS2, secondS1, secondS2 })
-        for (int lane = 0; lane < 4; ++lane)
-            juce::dsp::util::snapToZero (states[lane]);
+    if (flushAfterEachBlock)
+        for (auto* states : { firstS1, firstS2, secondS1, secondS2 })
+            for (int lane = 0; lane < 4; ++lane)
+                juce::dsp::util::snapToZero (states[lane]);
 }
 
 // The framework's per-sample steps, lane by lane. The first stage runs on the input in all four

@@ -18,6 +18,9 @@ public:
     SvfCrossover() noexcept { setCutoffFrequency (1000.0f); }
 
     void prepare (double newSampleRate) noexcept;
+    // Flushing tiny states after every block, as the framework does, makes the output depend on
+    // where blocks end; the flavour stage turns it off and runs with denormals flushed instead.
+    void setFlushAfterEachBlock (bool shouldFlush) noexcept { flushAfterEachBlock = shouldFlush; }
     void reset() noexcept;
 
     // 0 < hz < fs / 2.
@@ -27,6 +30,7 @@ public:
     void process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& low) noexcept;
 
 private:
+    bool flushAfterEachBlock = true;
     template <int Channels> void run (float* const* high, float* const* low, int numSamples) noexcept;
 
     StereoSvf design;   // forms the constants the framework's way

@@ -159,6 +159,15 @@ void EffectsChain::prepare (const juce::dsp::ProcessSpec& spec)
     const auto samples = static_cast<int> (juce::jmax<juce::uint32> (1, spec.maximumBlockSize));
     dryBuffer.setSize (channels, samples);
     incomingBuffer.setSize (channels, samples);
+    fadedShares.assign (static_cast<size_t> (samples), 0.0f);
+    stepFill = 0;
+    stepBypassed = bypassFade.resting;
+}
+
+void EffectsChain::setRandomSeed (juce::int64 seed) noexcept
+{
+    stages[0].setRandomSeed (seed);
+    stages[1].setRandomSeed (seed + 1);
 }
 
 int EffectsChain::stageLatency (int index) const noexcept
@@ -177,45 +186,68 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
     auto whole = juce::dsp::AudioBlock<float> (buffer);
     whole = whole.getSubsetChannelBlock (0, juce::jmin (whole.getNumChannels(), preparedChannels));
 
-    const auto bypassed = hostBypassed || plainValue (bypassIndex) >= 0.5f;
     const auto total = whole.getNumSamples();
     const auto slice = juce::jmax<size_t> (1, preparedBlockSize);
 
-    for (size_t start = 0; start < total; start += slice)
+    for (size_t start = 0; start < total;)
     {
-        auto part = whole.getSubBlock (start, juce::jmin (slice, total - start));
-        processSlice (part, bypassed);
+        const auto atStepStart = stepFill == 0;
+        if (atStepStart)
+            beginStep (hostBypassed);
+
+        // A slice ends where its step does, unless nothing can happen at the steps' starts and
+        // ends within it: then reading the parameters again there would change nothing (a host
+        // changes them between blocks). A switch's fade may run on to the step where it ends.
+        auto length = juce::jmin (slice, total - start);
+        if (! atStepStart)
+            length = juce::jmin (length, static_cast<size_t> (stepSamples - stepFill));
+        else if (! isSettled())
+            length = juce::jmin (length, samplesToNextEvent());
+
+        auto part = whole.getSubBlock (start, length);
+        processSlice (part, stepBypassed);
+        start += length;
+
+        const auto reached = static_cast<size_t> (stepFill) + length;
+        stepFill = static_cast<int> (reached % static_cast<size_t> (stepSamples));
+        if (reached >= static_cast<size_t> (stepSamples))
+            endStep();
     }
 }
 
-void EffectsChain::processSlice (juce::dsp::AudioBlock<float>& block, bool bypassed)
+// From a step's start to the end of the step in which the running switch ends, or of this step.
+size_t EffectsChain::samplesToNextEvent() const noexcept
 {
-    sanitise (block);
+    const auto bypassSettled = ! stepBypassed && bypassFade.wetShare >= 1.0f && bypassFade.warmUpLeft == 0;
+    if (! transition.running || ! bypassSettled)
+        return stepSamples;
 
-    auto dry = viewOf (dryBuffer, block);
-    dryDelay.process (block, dry, getLatencySamples());
+    const auto left = transition.warmUpLeft + juce::jmax (0, fadeSamples - transition.fadePosition);
+    const auto steps = juce::jmax (1, (left + stepSamples - 1) / stepSamples);
+    return static_cast<size_t> (steps) * static_cast<size_t> (stepSamples);
+}
 
-    if (bypassed && bypassFade.resting)
-    {
-        // Fully bypassed: the input, in time with the processed sound; nothing else moves.
-        block.copyFrom (dry);
-        return;
-    }
+// Neither a switch nor a bypass fade under way.
+bool EffectsChain::isSettled() const noexcept
+{
+    if (transition.running)
+        return false;
+    return stepBypassed ? bypassFade.resting : bypassFade.wetShare >= 1.0f && bypassFade.warmUpLeft == 0;
+}
 
-    if (! bypassed && bypassFade.resting)
+void EffectsChain::beginStep (bool hostBypassed)
+{
+    stepBypassed = hostBypassed || plainValue (bypassIndex) >= 0.5f;
+
+    if (! stepBypassed && bypassFade.resting)
     {
         // The stages held still while bypassed: they run unheard first to fill their delays.
         bypassFade.resting = false;
         bypassFade.warmUpLeft = warmUpSamples;
     }
 
-    processWet (block, dry);
-    mixWithDry (block, dry, bypassed);
-}
-
-void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry)
-{
-    const auto n = block.getNumSamples();
+    if (bypassFade.resting)
+        return;
 
     const auto fizz = juce::jlimit (0.0f, 1.0f, plainValue (fizzIndex) / 100.0f);
     activeStage().setFizzTarget (fizz);
@@ -240,24 +272,52 @@ void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block, const juce::
         transition.warmUpLeft = warmUpSamples;
     }
 
-    const auto fadedBefore = fadedShare();
-    runFlavorStages (block);
-    heardAnything = heardAnything || n > 0;
+    gain.setGainLinear (juce::Decibels::decibelsToGain (plainValue (outputGainIndex)));
+}
 
-    if (! std::isfinite (meanSquare (block)))
-        recoverFromNonFiniteState (block);
+// A switch ends, and a bypass comes to rest, only at a step's end.
+void EffectsChain::endStep()
+{
+    if (transition.running && transition.fadePosition >= fadeSamples)
+        finishTransition();
+
+    if (stepBypassed && bypassFade.wetShare <= 0.0f)
+        bypassFade.resting = true;
+}
+
+void EffectsChain::processSlice (juce::dsp::AudioBlock<float>& block, bool bypassed)
+{
+    sanitise (block);
+
+    auto dry = viewOf (dryBuffer, block);
+    dryDelay.process (block, dry, getLatencySamples());
+
+    if (bypassFade.resting)
+    {
+        // Fully bypassed: the input, in time with the processed sound; nothing else moves.
+        block.copyFrom (dry);
+        return;
+    }
+
+    processWet (block);
 
     // The input in time with the flavour's output, so that an onset is not measured in one
     // before it appears in the other.
     levelMatcher.process (dry, block);
-    addFlavorNoise (block, fadedBefore);
+    addFlavorNoise (block);
 
-    if (transition.running && transition.fadePosition >= fadeSamples)
-        finishTransition();
-
-    gain.setGainLinear (juce::Decibels::decibelsToGain (plainValue (outputGainIndex)));
     gain.process (juce::dsp::ProcessContextReplacing<float> (block));
     limiter.process (block);
+    mixWithDry (block, dry, bypassed);
+}
+
+void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block)
+{
+    runFlavorStages (block);
+    heardAnything = heardAnything || block.getNumSamples() > 0;
+
+    if (! std::isfinite (meanSquare (block)))
+        recoverFromNonFiniteState (block);
 }
 
 void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block)
@@ -292,9 +352,12 @@ void EffectsChain::crossfadeStages (juce::dsp::AudioBlock<float>& block, const j
 {
     const auto channels = block.getNumChannels();
     auto& t = transition;
+    auto* shares = fadedShares.data();
 
     for (size_t i = 0; i < block.getNumSamples(); ++i)
     {
+        shares[i] = 0.0f;
+
         if (t.warmUpLeft > 0)
         {
             if (t.warmUpLeft <= warmUpSamples / 2)
@@ -319,6 +382,7 @@ void EffectsChain::crossfadeStages (juce::dsp::AudioBlock<float>& block, const j
         const auto incomingShare = g * t.incomingGain;
         const auto activeShare = 1.0f - g;
         ++t.fadePosition;
+        shares[i] = g;
 
         for (size_t ch = 0; ch < channels; ++ch)
         {
@@ -329,7 +393,7 @@ void EffectsChain::crossfadeStages (juce::dsp::AudioBlock<float>& block, const j
 }
 
 // The incoming stage becomes the active one. It was heard scaled by its fade-in gain; the level
-// matching takes that gain over, so the next block continues at the same loudness.
+// matching takes that gain over, so the next step continues at the same loudness.
 void EffectsChain::finishTransition()
 {
     levelMatcher.takeOver (transition.incomingGain);
@@ -339,20 +403,17 @@ void EffectsChain::finishTransition()
     transition = {};
 }
 
-// How far the incoming stage has faded in: 0 before and during its warm-up, 1 at the end.
-float EffectsChain::fadedShare() const noexcept
-{
-    return transition.running ? juce::jmin (1.0f, static_cast<float> (transition.fadePosition) / static_cast<float> (fadeSamples)) : 0.0f;
-}
-
 // Grape flat's crackle and hiss come after the level matching, at the level the fizz sets, so
 // the music before them cannot turn them up or down; in a switch they fade with their stage.
-void EffectsChain::addFlavorNoise (juce::dsp::AudioBlock<float>& block, float fadedBefore) noexcept
+void EffectsChain::addFlavorNoise (juce::dsp::AudioBlock<float>& block) noexcept
 {
-    const auto fadedAfter = fadedShare();
-    activeStage().addNoise (block, 1.0f - fadedBefore, 1.0f - fadedAfter);
-    if (transition.running)
-        incomingStage().addNoise (block, fadedBefore, fadedAfter);
+    if (! transition.running)
+    {
+        activeStage().addNoise (block);
+        return;
+    }
+    activeStage().addNoise (block, fadedShares.data(), true);
+    incomingStage().addNoise (block, fadedShares.data());
 }
 
 // Inputs are sanitised, so this is the last line of defence: a stage whose state has gone
@@ -388,7 +449,4 @@ void EffectsChain::mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::
             sample = b.wetShare * sample + (1.0f - b.wetShare) * dry.getChannelPointer (ch)[i];
         }
     }
-
-    if (bypassed && b.wetShare <= 0.0f)
-        b.resting = true;
 }

@@ -26,11 +26,20 @@ public:
     // In place. Blocks longer than prepared run as consecutive blocks of the prepared size;
     // channels beyond the prepared count are left as they are. `hostBypassed` is the host's
     // own bypass, which acts like the "bypass" parameter without touching it.
+    //
+    // Parameters and bypass are read, and switches start and end, only at the start of a step
+    // of `stepSamples` counted from prepare(); within a step everything moves per sample. So
+    // where the host cuts the stream into blocks changes nothing in what comes out.
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed = false);
+
+    static constexpr int stepSamples = LevelMatcher::stepSamples;
 
     // Whole samples of delay that HQ mode and Grape's vibrato add, bypassed or not; during a
     // switch, the larger of the two stages'.
     int getLatencySamples() const noexcept;
+
+    // Grape flat's crackle and hiss are random by design; a fixed seed makes a render repeatable.
+    void setRandomSeed (juce::int64 seed) noexcept;
 
     static constexpr double warmUpSeconds = 0.02;
     static constexpr double fadeSeconds = 0.02;
@@ -67,8 +76,12 @@ private:
     Settings readSettings() const noexcept;
     static void configure (FlavorProcessor& stage, const Settings& settings);
 
+    void beginStep (bool hostBypassed);
+    void endStep();
+    bool isSettled() const noexcept;
+    size_t samplesToNextEvent() const noexcept;
     void processSlice (juce::dsp::AudioBlock<float>& block, bool bypassed);
-    void processWet (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry);
+    void processWet (juce::dsp::AudioBlock<float>& block);
     void runFlavorStages (juce::dsp::AudioBlock<float>& block);
     int stageLatency (int index) const noexcept;
     void alignStage (int index, juce::dsp::AudioBlock<float>& block) noexcept;
@@ -76,8 +89,7 @@ private:
     void finishTransition();
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& block);
     void mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, bool bypassed);
-    float fadedShare() const noexcept;
-    void addFlavorNoise (juce::dsp::AudioBlock<float>& block, float fadedBefore) noexcept;
+    void addFlavorNoise (juce::dsp::AudioBlock<float>& block) noexcept;
 
     FlavorProcessor& activeStage() noexcept { return stages[activeIndex]; }
     FlavorProcessor& incomingStage() noexcept { return stages[1 - activeIndex]; }
@@ -100,6 +112,9 @@ private:
     BypassFade bypassFade;
     SampleDelay dryDelay, stageDelays[2];
     juce::AudioBuffer<float> dryBuffer, incomingBuffer;
+    std::vector<float> fadedShares;   // per sample of a slice during a switch: how far faded in
+    int stepFill = 0;                 // samples into the current step
+    bool stepBypassed = false;        // bypass as read at the step's start
     double sampleRate = 44100.0;
     int warmUpSamples = 441, fadeSamples = 882;
     size_t preparedChannels = 0;

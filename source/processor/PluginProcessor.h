@@ -44,6 +44,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Grape flat's crackle and hiss are random by design; a fixed seed makes a render repeatable.
+    // Call before prepareToPlay or between blocks.
+    void setRandomSeed (juce::int64 seed) noexcept { effectsChain->setRandomSeed (seed); }
+
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
 

@@ -105,6 +105,107 @@ TEST (LevelMatching, SameLevelAtEveryBlockSize)
     }
 }
 
+namespace
+{
+// The host's cuts: blocks of one size, or (size 0) ragged blocks from 1 to 1000 samples, each
+// run of them starting again at `restartAt` as a host's does when it splits a block at an
+// automation point.
+std::vector<int> hostBlocks (int size, int length, int restartAt)
+{
+    std::vector<int> blocks;
+    juce::Random random (11);
+    for (const auto& [from, to] : { std::pair { 0, restartAt }, std::pair { restartAt, length } })
+        for (int at = from; at < to;)
+        {
+            const auto block = juce::jmin (to - at, size > 0 ? size : 1 + random.nextInt (1000));
+            blocks.push_back (block);
+            at += block;
+        }
+    return blocks;
+}
+
+juce::AudioBuffer<float> runCutAs (const Settings& s, double rate, const juce::AudioBuffer<float>& input, int blockSize,
+                                   int changeAt, const std::function<void (Host&)>& change)
+{
+    const auto blocks = hostBlocks (blockSize, input.getNumSamples(), changeAt);
+    const auto largest = blockSize > 0 ? blockSize : 1000;
+    Host host (s, rate, largest, largest);
+    host.processor.setRandomSeed (3);
+    auto buffer = input;
+    auto at = 0;
+    for (const auto block : blocks)
+    {
+        if (at == changeAt)
+            change (host);
+        host.run (buffer, at, at + block);
+        at += block;
+    }
+    return buffer;
+}
+} // namespace
+
+TEST (BlockSizes, TheOutputDoesNotDependOnWhereTheHostCutsTheStream)
+{
+    // Settings, glides, modulation, level matching and crossfades advance on a grid counted in
+    // samples from preparation, so every cut gives the same samples. Only float rounding may
+    // differ: -100 dBFS is far below any audible difference and far above that rounding.
+    constexpr double limitDb = -100.0;
+    const int sizes[] = { 37, 512, 4096, 0 };
+
+    struct Scenario
+    {
+        const char* name;
+        float fizz;
+        std::function<void (Host&, int flavor)> change;
+    };
+    const Scenario scenarios[] = {
+        { "steady", 100.0f, [] (Host&, int) {} },
+        { "fizz jump and flavour switch", 20.0f,
+          [] (Host& h, int flavor)
+          {
+              h.set (ParameterIDs::Filter::fizzAmount, 100.0f);
+              h.set (ParameterIDs::Flavor::type, static_cast<float> ((flavor + 1) % 5));
+          } },
+    };
+
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        const auto length = static_cast<int> (0.3 * rate), changeAt = static_cast<int> (0.1 * rate);
+        auto input = TestSignals::drumLoop (length, rate);
+        const auto bed = pinkNoise (0.03f, length, 9, rate);
+        input.addFrom (0, 0, bed, 0, 0, length);
+        input.addFrom (1, 0, bed, 1, 0, length, 0.5f);
+
+        for (const bool hq : { true, false })
+            for (const auto& s : everyFlavorAndSwitch (100.0f, hq))
+                for (const auto& scenario : scenarios)
+                {
+                    auto settings = s;
+                    settings.fizz = scenario.fizz;
+                    const std::function<void (Host&)> change = [&] (Host& h) { scenario.change (h, s.flavor); };
+                    const auto reference = runCutAs (settings, rate, input, 1, changeAt, change);
+
+                    for (const auto size : sizes)
+                    {
+                        const auto output = runCutAs (settings, rate, input, size, changeAt, change);
+                        auto worst = 0.0f;
+                        auto worstAt = 0;
+                        for (int ch = 0; ch < 2; ++ch)
+                            for (int i = 0; i < length; ++i)
+                                if (const auto d = std::abs (output.getSample (ch, i) - reference.getSample (ch, i)); d > worst)
+                                {
+                                    worst = d;
+                                    worstAt = i;
+                                }
+                        EXPECT_LT (toDb (juce::jmax (worst, 1.0e-20f)), limitDb)
+                            << describe (settings) << ", " << scenario.name << ", " << rate << " Hz, blocks of "
+                            << (size > 0 ? juce::String (size) : juce::String ("ragged sizes")) << " against 1: worst at sample "
+                            << worstAt;
+                    }
+                }
+    }
+}
+
 TEST (BadInput, NonFiniteOrAbsurdSamplesDoNotStick)
 {
     // One bad sample in a -12 dBFS sine: every output sample stays finite, and 100 ms later the
