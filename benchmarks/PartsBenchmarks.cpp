@@ -3,6 +3,7 @@
 // signal, fizz and block size. Compare the two rows of a setting:
 //     effervo_benchmarks --benchmark_filter=flavourStage
 #include "dsp/FlavorProcessor.h"
+#include "reference/FrameworkParts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -34,7 +34,6 @@ public:
     void setCarbonated (bool isCarbonated) noexcept;
     void setHighQuality (bool shouldOversample) noexcept;
     bool isCarbonated() const noexcept { return carbonated; }
-    bool isHighQuality() const noexcept { return saturation.isOversampling(); }
     // The oversampler's delay, and with Grape selected the vibrato's centre delay.
     float getLatencyInSamples() const noexcept;
 

@@ -18,8 +18,6 @@ public:
     // In place; the output never leaves [-threshold, threshold].
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
-    float getCurrentGain() const noexcept { return gain; }
-
 private:
     void updateRelease() noexcept;
     static float peakOf (const juce::dsp::AudioBlock<float>& block) noexcept;

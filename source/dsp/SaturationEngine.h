@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/FastParts.h"
-#include "dsp/FrameworkParts.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -18,7 +17,8 @@ struct SaturationParams
 
 // Memoryless waveshaper with an optional 4x oversampled path and a dry/wet blend, mono or
 // stereo. prepare() on the preparing thread; process() on the audio thread, allocation-free.
-// Parts supplies the oversampler (FastParts in the plug-in; FrameworkParts as a reference).
+// Parts supplies the oversampler: FastParts in the plug-in; the tests also build it on the
+// framework's parts as a reference.
 template <typename Parts>
 class BasicSaturationEngine
 {

@@ -35,7 +35,6 @@ public:
     struct Coefficients { float g, h, R2; };
     Coefficients getCoefficients() const noexcept { return { g, h, R2 }; }
     float getCutoffFrequency() const noexcept { return cutoff; }
-    float getResonance() const noexcept { return resonance; }
 
     // Integrator states of one channel, as the framework names them.
     void setState (int channel, float s1, float s2) noexcept;

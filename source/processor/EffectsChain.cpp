@@ -84,8 +84,7 @@ bool EffectsChain::Settings::operator== (const Settings& other) const noexcept
     return flavor == other.flavor && carbonated == other.carbonated && highQuality == other.highQuality;
 }
 
-EffectsChain::EffectsChain (juce::AudioProcessorValueTreeState& parameterTree)
-    : apvts (parameterTree)
+EffectsChain::EffectsChain (juce::AudioProcessorValueTreeState& apvts)
 {
     for (size_t k = 0; k < std::size (parameterIds); ++k)
     {

@@ -94,7 +94,6 @@ private:
     FlavorProcessor& activeStage() noexcept { return stages[activeIndex]; }
     FlavorProcessor& incomingStage() noexcept { return stages[1 - activeIndex]; }
 
-    juce::AudioProcessorValueTreeState& apvts;
     juce::dsp::Gain<float> gain;
     PeakLimiter limiter;
     FlavorProcessor stages[2];

@@ -1,5 +1,5 @@
 #include "dsp/FastCompressor.h"
-#include "dsp/FrameworkParts.h"
+#include "reference/FrameworkParts.h"
 #include "dsp/GainMath.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The flavour chain on our fast parts against the same flavour code on the framework's parts.
 #include "dsp/FlavorProcessor.h"
+#include "reference/FrameworkParts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// Orange Cream: a clipper into two resonant low-passes and a low shelf.
+#include "dsp/FlavorProcessorCommon.h"
+
+namespace FlavorDetail
+{
+struct CreamSet
+{
+    int curve;
+    float driveBase, driveSpan, cutoffSpan, resonanceSpan;
+    bool secondFollowsFirst;
+    float shelfDb;
+};
+
+// Carbonated: cubic clip, filter closing to 200 Hz. Flat: harder tanh, closing to 100 Hz.
+constexpr CreamSet creamCarbonated { 3, 1.0f, 1.5f, 19800.0f, 1.793f, false, 4.0f };
+constexpr CreamSet creamFlat { 1, 1.5f, 2.5f, 19900.0f, 3.293f, true, 6.0f };
+} // namespace FlavorDetail
+
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::processOrangeCream (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = takeBlockFizz (block.getNumSamples());
+    const auto w = FlavorMath::riseSteep (f);
+    const auto s = FlavorMath::smoothstep (f);
+    const auto t = 1.0f - std::pow (1.0f - f, 2.5f);
+    const auto& set = carbonated ? FlavorDetail::creamCarbonated : FlavorDetail::creamFlat;
+
+    saturation.process (block, { set.curve, set.driveBase + set.driveSpan * f * f, 0.0f, 1.0f, 1.0f });
+
+    const auto cutoff = hz (20000.0f - set.cutoffSpan * t);
+    const auto q1 = 0.707f + set.resonanceSpan * s;
+
+    creamLowPass1.setCutoffFrequency (cutoff);
+    creamLowPass1.setResonance (q1);
+    creamLowPass2.setCutoffFrequency (cutoff);
+    creamLowPass2.setResonance (set.secondFollowsFirst ? q1 / 2.0f : 0.707f);
+    FlavorDetail::runInSeries (creamLowPass1, creamLowPass2, block, Parts::flushEachBlock);
+
+    creamLowShelf.setCoefficients (FlavorDetail::Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, FlavorDetail::dB (set.shelfDb * w)));
+    creamLowShelf.process (block);
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+// BasicSaturationEngine's members, for a file that instantiates it with its parts.
+#include "dsp/SaturationEngine.h"
+
+#include "dsp/SaturationCurves.h"
+
+namespace SaturationDetail
+{
+// One loop per curve, chosen once per channel, so the per-sample loop holds no branch on the
+// setting and stays vectorisable. The dry sample is at hand in the same loop, whichever rate
+// the loop runs at, so a blend needs no copy and no separate delay.
+template <typename Shape>
+void shapeSamples (float* samples, size_t count, const SaturationParams& p, Shape shape) noexcept
+{
+    const auto drive = p.drive, bias = p.bias, postGain = p.postGain;
+    const auto rest = p.centred ? shape (bias) : 0.0f;
+
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = (shape (samples[i] * drive + bias) - rest) * postGain;
+}
+
+template <typename Shape>
+void shapeAndBlendSamples (float* samples, size_t count, const SaturationParams& p, Shape shape) noexcept
+{
+    const auto drive = p.drive, bias = p.bias, postGain = p.postGain, mix = p.mix;
+    const auto rest = p.centred ? shape (bias) : 0.0f;
+    const auto dryShare = 1.0f - mix;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto dry = samples[i];
+        samples[i] = dryShare * dry + mix * ((shape (dry * drive + bias) - rest) * postGain);
+    }
+}
+
+template <typename Loop>
+void withCurve (int curve, Loop&& loop) noexcept
+{
+    switch (static_cast<unsigned int> (curve))
+    {
+        case SaturationCurves::rational:
+        case SaturationCurves::rationalAlias:     loop (SaturationCurves::rationalClip); break;
+        case SaturationCurves::hyperbolicTangent: loop (SaturationCurves::tanh); break;
+        case SaturationCurves::cubic:             loop (SaturationCurves::cubicClip); break;
+        default:                                  loop ([] (float u) noexcept { return u; }); break;
+    }
+}
+
+inline bool blendIsActive (const SaturationParams& p) noexcept { return p.mix < 0.999f; }
+
+inline void shapeChannels (juce::dsp::AudioBlock<float>& block, size_t channels, const SaturationParams& p) noexcept
+{
+    const auto count = block.getNumSamples();
+    const auto blend = blendIsActive (p);
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto* samples = block.getChannelPointer (ch);
+
+        if (blend)
+            withCurve (p.curve, [&] (auto shape) { shapeAndBlendSamples (samples, count, p, shape); });
+        else
+            withCurve (p.curve, [&] (auto shape) { shapeSamples (samples, count, p, shape); });
+    }
+}
+
+// Shaped channels and as many companions: four lanes of the oversampler.
+constexpr size_t maxChannels = 4;
+} // namespace SaturationDetail
+
+template <typename Parts>
+void BasicSaturationEngine<Parts>::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    numChannels = static_cast<int> (juce::jlimit<size_t> (1, SaturationDetail::maxChannels / 2, spec.numChannels));
+    maxBlockSize = juce::jmax<size_t> (1, spec.maximumBlockSize);
+
+    // Twice the channels: the second half carries a companion signal through the same filters.
+    oversampler.prepare (2 * numChannels, static_cast<int> (maxBlockSize));
+    prepared = true;
+}
+
+template <typename Parts>
+void BasicSaturationEngine<Parts>::reset() noexcept
+{
+    if (prepared)
+        oversampler.reset();
+}
+
+template <typename Parts>
+void BasicSaturationEngine<Parts>::setOversamplingEnabled (bool shouldOversample) noexcept
+{
+    oversamplingEnabled = shouldOversample;
+}
+
+template <typename Parts>
+bool BasicSaturationEngine<Parts>::isOversampling() const noexcept { return oversamplingEnabled && prepared; }
+
+template <typename Parts>
+float BasicSaturationEngine<Parts>::getLatencyInSamples() const noexcept
+{
+    return isOversampling() ? oversampler.getLatencyInSamples() : 0.0f;
+}
+
+template <typename Parts>
+void BasicSaturationEngine<Parts>::process (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept
+{
+    const auto total = block.getNumSamples();
+    const auto slice = maxBlockSize;
+
+    if (slice == 0 || total <= slice)
+    {
+        processSlice (block, nullptr, params);
+        return;
+    }
+
+    for (size_t start = 0; start < total; start += slice)
+    {
+        auto part = block.getSubBlock (start, juce::jmin (slice, total - start));
+        processSlice (part, nullptr, params);
+    }
+}
+
+template <typename Parts>
+void BasicSaturationEngine<Parts>::process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion,
+                                           const Params& params) noexcept
+{
+    jassert (companion.getNumSamples() == block.getNumSamples());
+    const auto total = block.getNumSamples();
+    const auto slice = maxBlockSize;
+
+    if (slice == 0 || total <= slice)
+    {
+        processSlice (block, &companion, params);
+        return;
+    }
+
+    for (size_t start = 0; start < total; start += slice)
+    {
+        const auto length = juce::jmin (slice, total - start);
+        auto part = block.getSubBlock (start, length);
+        auto companionPart = companion.getSubBlock (start, length);
+        processSlice (part, &companionPart, params);
+    }
+}
+
+template <typename Parts>
+void BasicSaturationEngine<Parts>::processSlice (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
+                                                const Params& params) noexcept
+{
+    if (block.getNumChannels() == 0 || block.getNumSamples() == 0)
+        return;
+
+    if (isOversampling())
+        processOversampled (block, companion, params);
+    else
+        SaturationDetail::shapeChannels (block, block.getNumChannels(), params);
+}
+
+template <typename Parts>
+void BasicSaturationEngine<Parts>::processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
+                                                      const Params& params) noexcept
+{
+    const auto shaped = juce::jmin (block.getNumChannels(), static_cast<size_t> (numChannels));
+    const auto carried = companion != nullptr ? juce::jmin (companion->getNumChannels(), shaped) : size_t { 0 };
+
+    float* channels[SaturationDetail::maxChannels] {};
+    for (size_t ch = 0; ch < shaped; ++ch)
+        channels[ch] = block.getChannelPointer (ch);
+    for (size_t ch = 0; ch < carried; ++ch)
+        channels[shaped + ch] = companion->getChannelPointer (ch);
+
+    const auto count = static_cast<int> (shaped + carried);
+    const auto n = static_cast<int> (block.getNumSamples());
+    auto upsampled = oversampler.processUp (channels, count, n);
+    SaturationDetail::shapeChannels (upsampled, shaped, params);
+    oversampler.processDown (channels, count, n);
+}
