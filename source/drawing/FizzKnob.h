@@ -50,17 +50,6 @@ public:
     int getLastFlavor() const noexcept { return lastFlavor; }
     juce::Rectangle<int> getTitleArea() const noexcept { return titleArea; }
 
-    // What the title styles draw from, fixed for one frame. Highlights blend the accent towards
-    // the highlight colour.
-    struct TitleFrame
-    {
-        juce::Rectangle<float> area;
-        float phase = 0.0f, intensity = 0.0f;
-        juce::Colour accent;
-        juce::Font font;
-        juce::Colour highlight = juce::Colours::white;
-    };
-
     // A square in the middle of the dial that no ring, ray or title reaches: what a frame need
     // not repaint. Empty while the dial is dragged, when its glow covers it, and for the frame
     // after, which takes the glow away.
@@ -92,18 +81,9 @@ public:
     // The amount as every part of the window shows it: to the nearest whole percent, "3%".
     static juce::String percentText (double value);
 
-    // The word "FIZZ" in the style of a flavour index; an unknown index draws it plain grey.
-    static void paintTitle (juce::Graphics&, int flavor, const TitleFrame&);
-
 private:
     void handleValueChange();
     juce::Colour getAccent() const;
-
-    static void paintColaTitle (juce::Graphics&, const TitleFrame&);
-    static void paintCherryTitle (juce::Graphics&, const TitleFrame&);
-    static void paintGrapeTitle (juce::Graphics&, const TitleFrame&);
-    static void paintLemonLimeTitle (juce::Graphics&, const TitleFrame&);
-    static void paintOrangeCreamTitle (juce::Graphics&, const TitleFrame&);
 
     juce::AudioProcessorValueTreeState& apvts;
     Dial slider;

@@ -130,9 +130,9 @@ TEST_F (EditorTest, LiquidLevelFollowsTheFizzAmount)
         }
     }
 
-    const auto area = Editor::liquidArea (420.0f, 560.0f, 0.5f);
+    const auto area = BubbleField::liquidArea (420.0f, 560.0f, 0.5f);
     EXPECT_EQ (area, juce::Rectangle<float> (12.0f, 280.0f, 396.0f, 268.0f));
-    EXPECT_EQ (Editor::liquidArea (10.0f, 10.0f, 1.0f).getHeight(), 0.0f);
+    EXPECT_EQ (BubbleField::liquidArea (10.0f, 10.0f, 1.0f).getHeight(), 0.0f);
 }
 
 TEST_F (EditorTest, GlassMatchesItsDrawingStepsAtEveryPixelScale)
@@ -208,7 +208,7 @@ TEST_F (EditorTest, BubblesRiseFasterWithMoreFizz)
     for (auto [fizz, scale] : { std::pair { 0.0f, 0.5f }, { 50.0f, 1.25f }, { 100.0f, 2.0f } })
     {
         set (ParameterIDs::Filter::fizzAmount, fizz);
-        EXPECT_FLOAT_EQ (Editor::bubbleSpeedScale (fizz), scale);
+        EXPECT_FLOAT_EQ (BubbleField::speedScale (fizz), scale);
 
         const auto before = editor->getBubbles();
         editor->tick();
@@ -262,7 +262,7 @@ TEST_F (EditorTest, BubbleOpacityRisesWithHeightAndLevel)
         { 0.5f, 1.0f, 0.3f },  { 1.0f, 1.0f, 0.1f }, { 0.25f, 0.5f, 0.2625f },
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (Editor::bubbleAlpha (c.y, c.level), c.alpha) << c.y << ", " << c.level;
+        EXPECT_FLOAT_EQ (BubbleField::alpha (c.y, c.level), c.alpha) << c.y << ", " << c.level;
 }
 
 TEST_F (EditorTest, BubblesShowOnlyWhenRisenAndCarbonated)

@@ -2,6 +2,7 @@
 
 #include "JuceCompat.h"
 #include "drawing/FizzKnob.h"
+#include "drawing/FizzTitle.h"
 #include "drawing/ZuvoLookAndFeel.h"
 #include "processor/ParameterIDs.h"
 
@@ -27,8 +28,8 @@ juce::Image drawTitle (int style, float intensity, float phase, int accentFlavor
 {
     juce::Image image (juce::Image::ARGB, 380, 40, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    FizzKnob::paintTitle (g, style, { { 0.0f, 0.0f, 380.0f, 40.0f }, phase, intensity, ZuvoColors::getAccent (accentFlavor),
-                                       JuceCompat::makeFont (26.0f, true), ZuvoColors::getHighlight() });
+    FizzTitle::paint (g, style, { { 0.0f, 0.0f, 380.0f, 40.0f }, phase, intensity, ZuvoColors::getAccent (accentFlavor),
+                                  JuceCompat::makeFont (26.0f, true), ZuvoColors::getHighlight() });
     return image;
 }
 
