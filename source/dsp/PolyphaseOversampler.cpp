@@ -115,23 +115,6 @@ void snapToZero (PolyphaseOversampler::HalfBand<Direct, Delayed>& filters) noexc
     snapToZero (filters.delayed);
 }
 
-// Steady state of a first-order allpass section under constant input c: output c, state
-// c - alpha * c, computed as the recursion itself would.
-template <size_t N>
-void settle (PolyphaseOversampler::AllpassCascade<N>& cascade, Float4 dc) noexcept
-{
-    for (size_t n = 0; n < N; ++n)
-        cascade.state[n] = dc - cascade.alpha[n] * dc;
-}
-
-template <size_t Direct, size_t Delayed>
-void settle (PolyphaseOversampler::HalfBand<Direct, Delayed>& filters, Float4 dc) noexcept
-{
-    settle (filters.direct, dc);
-    settle (filters.delayed, dc);
-    filters.delay = dc;
-}
-
 template <int Channels>
 Float4 gather (const float* const* channels, int i) noexcept
 {
@@ -238,18 +221,6 @@ void PolyphaseOversampler::processDown (float* const* output, int numChannels, i
         snapToZero (down2Filters);
         snapToZero (down1Filters);
     }
-}
-
-void PolyphaseOversampler::settleDownsampler (const float* dc, int numChannels) noexcept
-{
-    float lanes[4] {};
-
-    for (int ch = 0; ch < juce::jmin (numChannels, maxChannels); ++ch)
-        lanes[ch] = dc[ch];
-
-    const auto value = Float4::make (lanes[0], lanes[1], lanes[2], lanes[3]);
-    settle (down2Filters, value);
-    settle (down1Filters, value);
 }
 
 // Both stages run sample by sample in one pass: every filter still sees exactly the sequence

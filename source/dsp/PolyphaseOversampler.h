@@ -41,15 +41,6 @@ public:
     // base-rate samples of each of the numChannels output channels.
     void processDown (float* const* output, int numChannels, int numSamples) noexcept;
 
-    // The 4x buffer of one channel, maxBlockSize * 4 samples long.
-    float* getOversampledChannel (int channel) noexcept { return oversampled[static_cast<size_t> (channel)].data(); }
-
-    // Puts the down-sampler where a constant 4x input of dc[ch] would have left it after a long
-    // time: every allpass section's state at dc * (1 - alpha) (as dc - alpha * dc) and the
-    // half-sample delays at dc. A 4x signal that starts at that offset then comes out without a
-    // start-up transient. Channels from numChannels up are settled at 0.
-    void settleDownsampler (const float* dc, int numChannels) noexcept;
-
     float getLatencyInSamples() const noexcept { return latency; }
 
     // Allpass sections per path, as the framework's designs for these specifications give them.

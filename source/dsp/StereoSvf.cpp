@@ -28,19 +28,6 @@ void StereoSvf::setResonance (float newResonance) noexcept
     update();
 }
 
-void StereoSvf::setState (int channel, float newS1, float newS2) noexcept
-{
-    jassert (channel >= 0 && channel < maxChannels);
-    s1[channel] = newS1;
-    s2[channel] = newS2;
-}
-
-void StereoSvf::settleToDc (const float* dc, int numChannels) noexcept
-{
-    for (int ch = 0; ch < juce::jmin (numChannels, maxChannels); ++ch)
-        setState (ch, 0.0f, dc[ch]);
-}
-
 // The framework's expressions verbatim, mixed float and double arithmetic included: g and R2
 // are rounded to float before h is formed from them.
 void StereoSvf::update() noexcept

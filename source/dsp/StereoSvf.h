@@ -36,14 +36,6 @@ public:
     Coefficients getCoefficients() const noexcept { return { g, h, R2 }; }
     float getCutoffFrequency() const noexcept { return cutoff; }
 
-    // Integrator states of one channel, as the framework names them.
-    void setState (int channel, float s1, float s2) noexcept;
-
-    // The steady state under a constant input dc (s1 = 0, s2 = dc): from there a high-pass or
-    // band-pass outputs exactly 0 for that constant and a low-pass exactly dc, with no
-    // start-up transient. dc holds one value per channel.
-    void settleToDc (const float* dc, int numChannels) noexcept;
-
     // One sample of one channel (0 or 1), for loops that interleave this filter with other
     // work; such a loop calls snapToZero() after its block, as process() does itself.
     float processSample (int channel, float x) noexcept

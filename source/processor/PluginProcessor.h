@@ -44,14 +44,12 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Grape flat's crackle and hiss are random by design; a fixed seed makes a render repeatable.
-    // Call before prepareToPlay or between blocks.
-    void setRandomSeed (juce::int64 seed) noexcept { effectsChain->setRandomSeed (seed); }
-
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
 
 private:
+    friend struct ProcessorTestAccess;
+
     // Tells the host of a latency change from the message thread. The audio thread only stores
     // the latency: posting a message from there takes the queue's lock and may allocate, and
     // reporting it there takes the processor's listener lock. A timer on the message thread

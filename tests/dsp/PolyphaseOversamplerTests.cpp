@@ -175,49 +175,6 @@ TEST (PolyphaseOversampler, ReportsTheFrameworkLatencyExactly)
     }
 }
 
-// A settled down-sampler fed a constant at 4x returns that constant from its first sample.
-// 1e-6: a few float roundings of values near 1 through the allpass states.
-TEST (PolyphaseOversampler, SettledDownsamplerPassesAConstantWithoutTransient)
-{
-    const float dcSets[][4] = { { 0.1f, -0.1f, 0.5f, -0.5f }, { 1.0f, 1.0f, 0.0f, 0.0f }, { -0.73f, 0.002f, 0.31f, 0.999f } };
-
-    for (const auto& dc : dcSets)
-    {
-        PolyphaseOversampler settled, unsettled;
-        settled.prepare (4, maxBlock);
-        unsettled.prepare (4, maxBlock);
-        settled.settleDownsampler (dc, 4);
-
-        float worstSettled = 0.0f, firstUnsettled = 0.0f;
-        juce::AudioBuffer<float> out (4, maxBlock);
-
-        for (int block = 0; block < 4; ++block)
-        {
-            for (auto* os : { &settled, &unsettled })
-            {
-                for (int ch = 0; ch < 4; ++ch)
-                    std::fill_n (os->getOversampledChannel (ch), 4 * maxBlock, dc[ch]);
-
-                os->processDown (out.getArrayOfWritePointers(), 4, maxBlock);
-
-                for (int ch = 0; ch < 4; ++ch)
-                    for (int i = 0; i < maxBlock; ++i)
-                    {
-                        const auto error = std::abs (out.getSample (ch, i) - dc[ch]);
-                        if (os == &settled)
-                            worstSettled = juce::jmax (worstSettled, error);
-                        else if (block == 0 && i == 0)
-                            firstUnsettled = juce::jmax (firstUnsettled, error);
-                    }
-            }
-        }
-
-        EXPECT_LE (worstSettled, 1.0e-6f) << dc[0] << ", " << dc[1] << ", " << dc[2] << ", " << dc[3];
-        // Without settling the same input starts far off: the check above can see a transient.
-        EXPECT_GT (firstUnsettled, 0.05f);
-    }
-}
-
 TEST (PolyphaseOversampler, ResetForgetsHistory)
 {
     PolyphaseOversampler used, fresh;

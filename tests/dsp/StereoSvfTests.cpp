@@ -98,36 +98,3 @@ TEST (StereoSvf, BitIdenticalToFrameworkFilter)
     for (const auto& c : cases)
         EXPECT_EQ (countMismatches (c), 0) << c.name << ", seed " << seed;
 }
-
-// A DC blocker that starts settled on a constant offset removes it from the first sample on;
-// the low-pass output of the same state is the offset itself.
-TEST (StereoSvf, SettledOnDcHasNoStartUpTransient)
-{
-    const float offsets[][2] = { { 0.1f, -0.1f }, { 0.73f, 0.0f }, { -1.0f, 0.25f } };
-    const StereoSvf::Type types[] = { StereoSvf::Type::highpass, StereoSvf::Type::bandpass, StereoSvf::Type::lowpass };
-
-    for (const auto& dc : offsets)
-        for (const auto type : types)
-        {
-            StereoSvf filter;
-            filter.prepare (sampleRate);
-            filter.setType (type);
-            filter.setCutoffFrequency (5.0f);
-            filter.settleToDc (dc, 2);
-
-            juce::AudioBuffer<float> buffer (2, maxBlock);
-            for (int ch = 0; ch < 2; ++ch)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), dc[ch], maxBlock);
-
-            juce::dsp::AudioBlock<float> block (buffer);
-            filter.process (block);
-
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const auto expected = type == StereoSvf::Type::lowpass ? dc[ch] : 0.0f;
-                const auto range = buffer.findMinMax (ch, 0, maxBlock);
-                EXPECT_EQ (range.getStart(), expected) << "offset " << dc[ch] << ", type " << static_cast<int> (type);
-                EXPECT_EQ (range.getEnd(), expected) << "offset " << dc[ch] << ", type " << static_cast<int> (type);
-            }
-        }
-}

@@ -1,6 +1,7 @@
 // The chain as a listener hears it: HQ changes aliasing and nothing else, the level that goes in
 // comes out, switches do not click, bad samples do not stick, silence stays silent.
 #include "ChainHost.h"
+#include "../ProcessorTestAccess.h"
 #include "dsp/FlavorMath.h"
 #include "dsp/FlavorProcessor.h"
 
@@ -130,7 +131,7 @@ juce::AudioBuffer<float> runCutAs (const Settings& s, double rate, const juce::A
     const auto blocks = hostBlocks (blockSize, input.getNumSamples(), changeAt);
     const auto largest = blockSize > 0 ? blockSize : 1000;
     Host host (s, rate, largest, largest);
-    host.processor.setRandomSeed (3);
+    ProcessorTestAccess::seedNoise (host.processor, 3);
     auto buffer = input;
     auto at = 0;
     for (const auto block : blocks)
