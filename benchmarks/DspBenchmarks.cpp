@@ -175,7 +175,7 @@ void saturationBenchmark (benchmark::State& state)
 
     juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
     fillWithNoise (source);
-    const SaturationEngine::Params params { curve, 2.0f, 0.1f, 0.5f, 1.0f };
+    const SaturationEngine::Params params { .curve = static_cast<SaturationCurve> (curve), .drive = 2.0f, .bias = 0.1f, .postGain = 0.5f };
 
     for (auto _ : state)
     {

@@ -11,7 +11,10 @@ void BasicFlavorProcessor<Parts>::processCherry (juce::dsp::AudioBlock<float>& b
     const auto s = FlavorMath::smoothstep (f);
     const auto drive = 1.5f + 3.0f * std::pow (f, 2.5f);
 
-    saturation.process (block, { 1, drive, 0.0f, 1.0f / drive, 0.1f + 0.55f * s });
+    saturation.process (block, { .curve = SaturationCurve::hyperbolicTangent,
+                                .drive = drive,
+                                .postGain = 1.0f / drive,
+                                .mix = 0.1f + 0.55f * s });
 
     cherryFilters.setCoefficients (0, FlavorDetail::Coefficients::makePeakFilter (sampleRate, hz (3500.0f), 2.0f, FlavorDetail::dB (-4.0f * w)));
     cherryFilters.setCoefficients (1, FlavorDetail::Coefficients::makePeakFilter (sampleRate, hz (4500.0f), 1.5f, FlavorDetail::dB (6.0f * w)));

@@ -11,7 +11,10 @@ void BasicFlavorProcessor<Parts>::processCola (juce::dsp::AudioBlock<float>& blo
 
     // Centred: the bias's constant offset never forms, so nothing thumps while the DC blocker
     // would settle on it; the blocker still removes what the asymmetry adds on sound.
-    saturation.process (block, { 2, 1.0f + 3.0f * std::pow (f, 2.5f), 0.1f, 1.0f, 1.0f, true });
+    saturation.process (block, { .curve = SaturationCurve::rationalAlias,
+                                .drive = 1.0f + 3.0f * std::pow (f, 2.5f),
+                                .bias = 0.1f,
+                                .centred = true });
     colaDcBlocker.process (block);
 
     colaCompressor.setThreshold (-6.0f - 24.0f * f);

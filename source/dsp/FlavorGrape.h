@@ -9,7 +9,10 @@ void BasicFlavorProcessor<Parts>::processGrape (juce::dsp::AudioBlock<float>& bl
     const auto n = block.getNumSamples();
     const auto f = takeBlockFizz (n);
 
-    saturation.process (block, { 1, 1.2f + 2.8f * std::pow (f, 2.5f), 0.15f, 1.0f, 1.0f, true });
+    saturation.process (block, { .curve = SaturationCurve::hyperbolicTangent,
+                                .drive = 1.2f + 2.8f * std::pow (f, 2.5f),
+                                .bias = 0.15f,
+                                .centred = true });
 
     const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
     grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));

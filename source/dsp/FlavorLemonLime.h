@@ -20,7 +20,9 @@ void BasicFlavorProcessor<Parts>::processLemonLime (juce::dsp::AudioBlock<float>
     // The low band rides through the oversampler's filters beside the high band, so the two
     // still add up to the input with HQ on.
     const auto drive = 1.3f + 2.2f * std::pow (f, 2.5f);
-    saturation.process (block, low, { 1, drive, 0.0f, 1.0f / drive, 1.0f });
+    saturation.process (block, low, { .curve = SaturationCurve::hyperbolicTangent,
+                                     .drive = drive,
+                                     .postGain = 1.0f / drive });
 
     lemonCompressor.setRatio (4.0f);
     lemonCompressor.setThreshold (-20.0f);

@@ -7,15 +7,23 @@ namespace FlavorDetail
 {
 struct CreamSet
 {
-    int curve;
+    SaturationCurve curve;
     float driveBase, driveSpan, cutoffSpan, resonanceSpan;
     bool secondFollowsFirst;
     float shelfDb;
 };
 
 // Carbonated: cubic clip, filter closing to 200 Hz. Flat: harder tanh, closing to 100 Hz.
-constexpr CreamSet creamCarbonated { 3, 1.0f, 1.5f, 19800.0f, 1.793f, false, 4.0f };
-constexpr CreamSet creamFlat { 1, 1.5f, 2.5f, 19900.0f, 3.293f, true, 6.0f };
+constexpr CreamSet creamCarbonated { .curve = SaturationCurve::cubic,
+                                     .driveBase = 1.0f, .driveSpan = 1.5f,
+                                     .cutoffSpan = 19800.0f, .resonanceSpan = 1.793f,
+                                     .secondFollowsFirst = false,
+                                     .shelfDb = 4.0f };
+constexpr CreamSet creamFlat { .curve = SaturationCurve::hyperbolicTangent,
+                               .driveBase = 1.5f, .driveSpan = 2.5f,
+                               .cutoffSpan = 19900.0f, .resonanceSpan = 3.293f,
+                               .secondFollowsFirst = true,
+                               .shelfDb = 6.0f };
 } // namespace FlavorDetail
 
 template <typename Parts>
@@ -27,7 +35,7 @@ void BasicFlavorProcessor<Parts>::processOrangeCream (juce::dsp::AudioBlock<floa
     const auto t = 1.0f - std::pow (1.0f - f, 2.5f);
     const auto& set = carbonated ? FlavorDetail::creamCarbonated : FlavorDetail::creamFlat;
 
-    saturation.process (block, { set.curve, set.driveBase + set.driveSpan * f * f, 0.0f, 1.0f, 1.0f });
+    saturation.process (block, { .curve = set.curve, .drive = set.driveBase + set.driveSpan * f * f });
 
     const auto cutoff = hz (20000.0f - set.cutoffSpan * t);
     const auto q1 = 0.707f + set.resonanceSpan * s;

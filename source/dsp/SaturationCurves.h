@@ -2,20 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+// The shapes a flavour can ask for. Any other value a caller casts in also means no shaping,
+// as linear does; 0 and 2 are the same curve.
+enum class SaturationCurve : std::int32_t
+{
+    rational = 0,
+    hyperbolicTangent = 1,
+    rationalAlias = 2,
+    cubic = 3,
+    linear = 4
+};
 
 // Transfer curves of the saturation engine, as free functions so that tests can check them
 // against their textbook forms. All single precision.
 namespace SaturationCurves
 {
-// Curve numbers as the flavours pass them; every other number means "no shaping".
-enum Curve : unsigned int
-{
-    rational = 0,
-    hyperbolicTangent = 1,
-    rationalAlias = 2,
-    cubic = 3
-};
-
 // Clamp by value (not through std::min's references), which the vectoriser can turn into selects.
 inline float limit (float u, float bound) noexcept
 {

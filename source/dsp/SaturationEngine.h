@@ -1,13 +1,14 @@
 #pragma once
 
 #include "dsp/FastParts.h"
+#include "dsp/SaturationCurves.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 // How the saturation engine shapes a block.
 struct SaturationParams
 {
-    int curve = 1;          // 0 and 2 rational, 1 tanh, 3 cubic, anything else linear
+    SaturationCurve curve = SaturationCurve::hyperbolicTangent;
     float drive = 1.0f;     // applied before the curve
     float bias = 0.0f;      // added after the drive
     float postGain = 1.0f;  // applied after the curve

@@ -35,15 +35,16 @@ void shapeAndBlendSamples (float* samples, size_t count, const SaturationParams&
 }
 
 template <typename Loop>
-void withCurve (int curve, Loop&& loop) noexcept
+void withCurve (SaturationCurve curve, Loop&& loop) noexcept
 {
-    switch (static_cast<unsigned int> (curve))
+    switch (curve)
     {
-        case SaturationCurves::rational:
-        case SaturationCurves::rationalAlias:     loop (SaturationCurves::rationalClip); break;
-        case SaturationCurves::hyperbolicTangent: loop (SaturationCurves::tanh); break;
-        case SaturationCurves::cubic:             loop (SaturationCurves::cubicClip); break;
-        default:                                  loop ([] (float u) noexcept { return u; }); break;
+        case SaturationCurve::rational:
+        case SaturationCurve::rationalAlias:     loop (SaturationCurves::rationalClip); break;
+        case SaturationCurve::hyperbolicTangent: loop (SaturationCurves::tanh); break;
+        case SaturationCurve::cubic:             loop (SaturationCurves::cubicClip); break;
+        case SaturationCurve::linear:
+        default:                                 loop ([] (float u) noexcept { return u; }); break;
     }
 }
 

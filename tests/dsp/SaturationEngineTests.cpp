@@ -50,7 +50,7 @@ std::unique_ptr<SaturationEngine> preparedEngine (bool oversampled, juce::uint32
 
 struct CurveCase
 {
-    int curve;
+    SaturationCurve curve;
     std::function<double (double)> shape;
 };
 
@@ -81,14 +81,16 @@ TEST (SaturationCurves, FastTanhStaysWithinFloatRoundingOfTheLibraryTanh)
 TEST (SaturationEngine, EachCurveMatchesItsFormulaAtTheBaseRate)
 {
     const CurveCase cases[] = {
-        { 0, rational },
-        { 1, [] (double u) { return std::tanh (u); } },
-        { 2, rational },
-        { 3, cubic },
-        { 7, [] (double u) { return u; } },
-        { -1, [] (double u) { return u; } },
+        { SaturationCurve::rational, rational },
+        { SaturationCurve::hyperbolicTangent, [] (double u) { return std::tanh (u); } },
+        { SaturationCurve::rationalAlias, rational },
+        { SaturationCurve::cubic, cubic },
+        { SaturationCurve::linear, [] (double u) { return u; } },
+        // Values no enumerator names, as a cast from a stored number can bring them.
+        { static_cast<SaturationCurve> (7), [] (double u) { return u; } },
+        { static_cast<SaturationCurve> (-1), [] (double u) { return u; } },
     };
-    const SaturationEngine::Params base { 0, 2.5f, 0.1f, 0.8f, 1.0f };
+    const SaturationEngine::Params base { .drive = 2.5f, .bias = 0.1f, .postGain = 0.8f };
 
     for (const auto& c : cases)
     {
@@ -104,7 +106,7 @@ TEST (SaturationEngine, EachCurveMatchesItsFormulaAtTheBaseRate)
         {
             const auto u = static_cast<double> (input.getSample (1, i)) * params.drive + params.bias;
             // Single-precision arithmetic against a double reference: a few ulps of the output.
-            EXPECT_NEAR (buffer.getSample (1, i), c.shape (u) * params.postGain, 5.0e-7) << "curve " << c.curve << ", sample " << i;
+            EXPECT_NEAR (buffer.getSample (1, i), c.shape (u) * params.postGain, 5.0e-7) << "curve " << static_cast<int> (c.curve) << ", sample " << i;
         }
     }
 }
@@ -115,7 +117,7 @@ TEST (SaturationEngine, CubicCurveReachesExactlyThePostGainBeyondUnity)
     auto& engine = *enginePtr;
     juce::AudioBuffer<float> buffer (1, 1);
     buffer.setSample (0, 0, 0.5f);
-    run (engine, buffer, { 3, 10.0f, 0.0f, 0.6f, 1.0f });
+    run (engine, buffer, { .curve = SaturationCurve::cubic, .drive = 10.0f, .postGain = 0.6f });
     EXPECT_EQ (buffer.getSample (0, 0), 0.6f);
 }
 
@@ -125,7 +127,7 @@ TEST (SaturationEngine, BlendMixesDryAndShapedAndSkipsTheDryPathFromPoint999)
     auto& engine = *enginePtr;
     auto buffer = ramp (2, blockSize, -2.0f, 2.0f);
     const auto input = ramp (2, blockSize, -2.0f, 2.0f);
-    run (engine, buffer, { 1, 1.0f, 0.0f, 1.0f, 0.5f });
+    run (engine, buffer, { .curve = SaturationCurve::hyperbolicTangent, .mix = 0.5f });
 
     for (int i = 0; i < blockSize; ++i)
     {
@@ -135,8 +137,8 @@ TEST (SaturationEngine, BlendMixesDryAndShapedAndSkipsTheDryPathFromPoint999)
 
     auto almostWet = ramp (2, blockSize, -2.0f, 2.0f);
     auto wet = ramp (2, blockSize, -2.0f, 2.0f);
-    run (engine, almostWet, { 1, 1.0f, 0.0f, 1.0f, 0.9995f });
-    run (engine, wet, { 1, 1.0f, 0.0f, 1.0f, 1.0f });
+    run (engine, almostWet, { .curve = SaturationCurve::hyperbolicTangent, .mix = 0.9995f });
+    run (engine, wet, { .curve = SaturationCurve::hyperbolicTangent });
     for (int i = 0; i < blockSize; ++i)
         EXPECT_EQ (almostWet.getSample (0, i), wet.getSample (0, i)) << i;
 }
@@ -147,7 +149,7 @@ TEST (SaturationEngine, BiasLeavesAConstantOffset)
     auto& engine = *enginePtr;
     juce::AudioBuffer<float> silence (1, blockSize);
     silence.clear();
-    run (engine, silence, { 1, 1.0f, 0.15f, 1.0f, 1.0f });
+    run (engine, silence, { .curve = SaturationCurve::hyperbolicTangent, .bias = 0.15f });
     EXPECT_NEAR (silence.getSample (0, blockSize - 1), std::tanh (0.15), 5.0e-7);
 }
 
@@ -175,7 +177,7 @@ TEST (SaturationEngine, OversampledOutputCarriesTheReportedLatencyAtUnityGain)
     constexpr double hz = 500.0;
     constexpr int length = 24000;
     auto buffer = sine (2, length, hz, 0.5f);
-    run (engine, buffer, { 7, 1.0f, 0.0f, 1.0f, 1.0f });
+    run (engine, buffer, { .curve = SaturationCurve::linear });
 
     // Correlate the settled second half with quadrature references to get level and phase.
     double inPhase = 0.0, quadrature = 0.0;
@@ -203,9 +205,9 @@ TEST (SaturationEngine, BlendAtFourTimesKeepsTheDryHalfInStepWithTheShapedHalf)
     constexpr int length = 4096;
     auto half = sine (1, length, 5000.0, 0.8f), linear = half, wet = half;
 
-    run (*preparedEngine (true, 1), half, { 1, 2.0f, 0.0f, 1.0f, 0.5f });
-    run (*preparedEngine (true, 1), linear, { 7, 1.0f, 0.0f, 1.0f, 1.0f });
-    run (*preparedEngine (true, 1), wet, { 1, 2.0f, 0.0f, 1.0f, 1.0f });
+    run (*preparedEngine (true, 1), half, { .curve = SaturationCurve::hyperbolicTangent, .drive = 2.0f, .mix = 0.5f });
+    run (*preparedEngine (true, 1), linear, { .curve = SaturationCurve::linear });
+    run (*preparedEngine (true, 1), wet, { .curve = SaturationCurve::hyperbolicTangent, .drive = 2.0f });
 
     for (int i = 0; i < length; ++i)
         // The resampling filters are linear; only float rounding of the sums differs.
@@ -225,9 +227,9 @@ TEST (SaturationEngine, CompanionTakesTheSameResamplingPathUnshaped)
     for (size_t start = 0; start < length; start += blockSize)
     {
         auto a = shapedBlock.getSubBlock (start, blockSize), b = companionBlock.getSubBlock (start, blockSize);
-        engine->process (a, b, { 1, 4.0f, 0.0f, 1.0f, 1.0f });
+        engine->process (a, b, { .curve = SaturationCurve::hyperbolicTangent, .drive = 4.0f });
     }
-    run (*preparedEngine (true), reference, { 7, 1.0f, 0.0f, 1.0f, 1.0f });
+    run (*preparedEngine (true), reference, { .curve = SaturationCurve::linear });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < length; ++i)
@@ -241,12 +243,12 @@ TEST (SaturationEngine, CentredCurveKeepsSilenceSilentAtBothRates)
         auto engine = preparedEngine (oversampled);
         juce::AudioBuffer<float> silence (2, 4 * blockSize);
         silence.clear();
-        run (*engine, silence, { 2, 3.0f, 0.1f, 1.0f, 1.0f, true });
+        run (*engine, silence, { .curve = SaturationCurve::rationalAlias, .drive = 3.0f, .bias = 0.1f, .centred = true });
         EXPECT_EQ (silence.getMagnitude (0, 4 * blockSize), 0.0f) << (oversampled ? "4x" : "1x");
 
         auto tone = sine (1, blockSize, 1000.0, 0.5f);
         const auto input = tone;
-        run (*preparedEngine (false, 1), tone, { 2, 3.0f, 0.1f, 1.0f, 1.0f, true });
+        run (*preparedEngine (false, 1), tone, { .curve = SaturationCurve::rationalAlias, .drive = 3.0f, .bias = 0.1f, .centred = true });
         for (int i = 0; i < blockSize; ++i)
         {
             const auto u = 3.0 * input.getSample (0, i) + 0.1;
@@ -261,7 +263,7 @@ TEST (SaturationEngine, EmptyBlocksAndLongBlocksAreHandled)
     auto& engine = *enginePtr;
     juce::AudioBuffer<float> empty (2, 0);
     juce::dsp::AudioBlock<float> emptyBlock (empty);
-    engine.process (emptyBlock, { 1, 2.0f, 0.0f, 1.0f, 0.5f });
+    engine.process (emptyBlock, { .curve = SaturationCurve::hyperbolicTangent, .drive = 2.0f, .mix = 0.5f });
 
     // A block four times the prepared size equals the same samples sent as four blocks.
     auto slicedPtr = preparedEngine (true);
@@ -269,7 +271,7 @@ TEST (SaturationEngine, EmptyBlocksAndLongBlocksAreHandled)
     auto longBuffer = sine (2, 4 * blockSize, 700.0, 0.9f);
     auto reference = sine (2, 4 * blockSize, 700.0, 0.9f);
     juce::dsp::AudioBlock<float> longBlock (longBuffer);
-    const SaturationEngine::Params params { 1, 3.0f, 0.0f, 1.0f, 0.4f };
+    const SaturationEngine::Params params { .curve = SaturationCurve::hyperbolicTangent, .drive = 3.0f, .mix = 0.4f };
     engine.process (longBlock, params);
     run (sliced, reference, params);
 

@@ -77,12 +77,20 @@ TEST (LinkedDynamics, APannedSourceKeepsItsPlaceOnEveryHit)
         SaturationParams saturation;   // the flavour's own at this fizz
         float crossoverHz;             // Lemon-Lime's split; 0 where the whole signal is shaped
     };
-    const auto drive = [] (float base, float span, float f) { return base + span * std::pow (f, 2.5f); };
+    const auto cola = [] (float f) -> SaturationParams
+    {
+        return { .curve = SaturationCurve::rationalAlias, .drive = 1.0f + 3.0f * std::pow (f, 2.5f), .bias = 0.1f, .centred = true };
+    };
+    const auto lemonLime = [] (float f) -> SaturationParams
+    {
+        const auto drive = 1.3f + 2.2f * std::pow (f, 2.5f);
+        return { .curve = SaturationCurve::hyperbolicTangent, .drive = drive, .postGain = 1.0f / drive };
+    };
     const Case cases[] = {
-        { 0, 100.0f, { 2, drive (1.0f, 3.0f, 1.0f), 0.1f, 1.0f, 1.0f, true }, 0.0f },
-        { 0, 50.0f, { 2, drive (1.0f, 3.0f, 0.5f), 0.1f, 1.0f, 1.0f, true }, 0.0f },
-        { 3, 100.0f, { 1, drive (1.3f, 2.2f, 1.0f), 0.0f, 1.0f / drive (1.3f, 2.2f, 1.0f), 1.0f }, 1500.0f },
-        { 3, 50.0f, { 1, drive (1.3f, 2.2f, 0.5f), 0.0f, 1.0f / drive (1.3f, 2.2f, 0.5f), 1.0f }, 2125.0f },
+        { 0, 100.0f, cola (1.0f), 0.0f },
+        { 0, 50.0f, cola (0.5f), 0.0f },
+        { 3, 100.0f, lemonLime (1.0f), 1500.0f },
+        { 3, 50.0f, lemonLime (0.5f), 2125.0f },
     };
     const auto rate = 48000.0;
     const auto hits = 8, hitLength = static_cast<int> (0.5 * rate);
