@@ -6,6 +6,7 @@
 #   asan        the whole suite built with AddressSanitizer + UBSan         (build-sanitizers/)
 #   tsan        the thread test built with ThreadSanitizer                  (build-tsan/)
 #   fuzz        the saved-state fuzz target for EFFERVO_FUZZ_SECONDS (60)   (build-sanitizers/)
+#   benchmarks  builds the benchmark programs and the listening report     (build/)
 #
 #   bash scripts/test.sh             suite and validators: the everyday loop
 #   bash scripts/test.sh all         every stage, as CI runs them
@@ -71,7 +72,14 @@ stage_validators() {
     bash "$EFFERVO_ROOT/tests/hosting/validate.sh" "$EFFERVO_BUILD"
 }
 
-all_stages=(suite asan tsan fuzz validators)
+# The benchmark programs and the listening report, built so that they keep building; run them by
+# hand (README: "Measuring it yourself").
+stage_benchmarks() {
+    configure
+    build --target effervo_benchmarks effervo_listening_report effervo_window_floor
+}
+
+all_stages=(suite asan tsan fuzz validators benchmarks)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(suite validators)
 [ "${stages[*]}" = all ] && stages=("${all_stages[@]}")
