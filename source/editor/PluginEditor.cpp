@@ -197,7 +197,14 @@ void ZuvoFilterAudioProcessorEditor::onVBlank()
         }
     }
 
-    for (auto frames = frameClock.framesDue (juce::Time::getMillisecondCounterHiRes()); frames > 0; --frames)
+    // The window system stops the refreshes while the window is covered: the animation goes on
+    // from where it stopped rather than catching up, as after a rest.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (lastRefreshMs >= 0.0 && now - lastRefreshMs > refreshesPausedAfterMs)
+        frameClock.restart();
+    lastRefreshMs = now;
+
+    for (auto frames = frameClock.framesDue (now); frames > 0; --frames)
         tick();
 }
 

@@ -112,6 +112,9 @@ private:
     // Frames ride on the display's refreshes: a timer of their own would wake the message
     // thread once more per frame. Resting, the window lets go of them.
     FrameClock frameClock { 1000.0 * tickSeconds };
+    // A gap between refreshes longer than a busy machine makes: the window system held them.
+    static constexpr double refreshesPausedAfterMs = 250.0;
+    double lastRefreshMs = -1.0;
     juce::VBlankAttachment vBlank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessorEditor)
