@@ -9,6 +9,8 @@
 #include "editor/WindowPicture.h"
 #include "editor/ZuvoPanel.h"
 
+#include <array>
+
 class ZuvoFilterAudioProcessor;
 
 // The plug-in's window, drawn as a glass of fizzy drink: flavour-coloured background and border,
@@ -71,7 +73,7 @@ private:
     std::vector<juce::Component*> pictured;
     float picturesScale = 0.0f;
 
-    void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);
+    void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before, const std::array<float, 3>& ringsBefore);
     void onVBlank();
     void rest();
     void wake();
