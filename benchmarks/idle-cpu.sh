@@ -9,7 +9,7 @@
 #   600x800        the largest size, bubbles rising
 # Then, in the same run, the framework's floor beside it (build/benchmarks/effervo_window_floor,
 # or EFFERVO_FLOOR): a bare window of the same size that repaints nothing, or one box 62.5 times a
-# second, each visible and minimised.
+# second, each visible; with no box and with the knob-sized one also covered and minimised.
 # A measurement for people, not a test: it prints the figures and fails only if it cannot measure.
 #
 # The virtual screen has no window manager. Minimising is what a window manager does to a
@@ -161,12 +161,18 @@ on_screen() {
     for case in "420 560 0 0" "420 560 100 100" "420 560 380 320" "600 800 560 560"; do
         set -- $case
         start_shown "$floor" "$@"
-        measure "$pid" "floor $1x$2, box $3x$4"
+        local bare=$pid bare_window=$window
+        measure "$bare" "floor $1x$2, box $3x$4"
         if [ "$3" = 0 ] || [ "$3" = 380 ]; then
-            wm_state "$window" iconic
-            measure "$pid" "floor $1x$2, box $3x$4, minimised"
+            start_shown "$floor" 1280 1024
+            cover=$pid
+            xdotool windowmove "$window" 0 0 windowraise "$window"
+            measure "$bare" "floor $1x$2, box $3x$4, covered"
+            stop "$cover"
+            wm_state "$bare_window" iconic
+            measure "$bare" "floor $1x$2, box $3x$4, minimised"
         fi
-        stop "$pid"
+        stop "$bare"
     done
     rm -rf "$XDG_CONFIG_HOME"
 }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -197,7 +198,14 @@ void ZuvoFilterAudioProcessorEditor::onVBlank()
         }
     }
 
-    for (auto frames = frameClock.framesDue (juce::Time::getMillisecondCounterHiRes()); frames > 0; --frames)
+    // The window system stops the refreshes while the window is covered: the animation goes on
+    // from where it stopped rather than catching up, as after a rest.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (lastRefreshMs >= 0.0 && now - lastRefreshMs > refreshesPausedAfterMs)
+        frameClock.restart();
+    lastRefreshMs = now;
+
+    for (auto frames = frameClock.framesDue (now); frames > 0; --frames)
         tick();
 }
 
@@ -206,6 +214,7 @@ void ZuvoFilterAudioProcessorEditor::tick()
     auto& knob = panel.getFizzKnob();
     followParameters();
     knob.setPoseHeld (! isCarbonated());
+    const auto ringsBefore = knob.getRingRadii();
     knob.tick();
 
     std::vector<juce::Rectangle<int>> before;
@@ -224,7 +233,7 @@ void ZuvoFilterAudioProcessorEditor::tick()
         repaint();
     }
 
-    repaintMovingParts (before);
+    repaintMovingParts (before, ringsBefore);
 }
 
 bool ZuvoFilterAudioProcessorEditor::flatFrames() const
@@ -234,8 +243,12 @@ bool ZuvoFilterAudioProcessorEditor::flatFrames() const
 }
 
 // Each bubble where it was and where it is, and the knob, whose rings sweep all of it but the
-// middle of the dial: the window's picture is renewed there at the next paint.
-void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce::Rectangle<int>>& before)
+// middle of the dial: the window's picture is renewed there at the next paint. Flat, nothing moves
+// but the rings: the frame renews the square round the outermost band they swept, less the square
+// inside the innermost one. Four rectangles at most: the framework's renderer pays for each one
+// it repaints, and many strips round each band cost more than the pixels they save.
+void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce::Rectangle<int>>& before,
+                                                         const std::array<float, 3>& ringsBefore)
 {
     frameArea.clear();
     const auto& moved = bubbles.getBubbles();
@@ -245,13 +258,33 @@ void ZuvoFilterAudioProcessorEditor::repaintMovingParts (const std::vector<juce:
         frameArea.add (before[i].isEmpty() ? now : (now.isEmpty() ? before[i] : before[i].getUnion (now)));
     }
 
-    // Flat, the rings sweep the same area: renewing it whole from the flat picture measured cheaper
-    // than many strips round the bands they swept, which the framework repaints one by one.
     auto& knob = panel.getFizzKnob();
-    juce::RectangleList<int> knobArea (knob.getLocalBounds());
-    knobArea.subtract (knob.getStillArea());
+    juce::RectangleList<int> knobArea (getLocalArea (&knob, knob.getLocalBounds()));
+    knobArea.subtract (getLocalArea (&knob, knob.getStillArea()));
+    if (flatFrames())
+    {
+        // A pixel more than a ring's pixels reach, each way.
+        const auto reach = FizzKnob::ringReach() + 1.0f;
+        const auto rings = knob.getRingRadii();
+        auto inner = std::numeric_limits<float>::max(), outer = 0.0f;
+        for (size_t k = 0; k < rings.size(); ++k)
+        {
+            inner = juce::jmin (inner, ringsBefore[k], rings[k]);
+            outer = juce::jmax (outer, ringsBefore[k], rings[k]);
+        }
+        inner = juce::jmax (0.0f, inner - reach);
+        outer += reach;
+
+        const auto centre = getLocalPoint (&knob, knob.getRingCentre());
+        const auto square = [centre] (float half) { return juce::Rectangle<float> (2.0f * half, 2.0f * half).withCentre (centre); };
+        knobArea.clipTo (square (outer).getSmallestIntegerContainer());
+        const auto hole = square (inner / juce::MathConstants<float>::sqrt2);
+        knobArea.subtract (juce::Rectangle<int>::leftTopRightBottom (static_cast<int> (std::ceil (hole.getX())), static_cast<int> (std::ceil (hole.getY())),
+                                                                     static_cast<int> (std::floor (hole.getRight())),
+                                                                     static_cast<int> (std::floor (hole.getBottom()))));
+    }
     for (const auto& r : knobArea)
-        frameArea.add (getLocalArea (&knob, r));
+        frameArea.add (r);
 
     frameArea.clipTo (getLocalBounds());
     for (const auto& r : frameArea)

@@ -9,6 +9,8 @@
 #include "editor/WindowPicture.h"
 #include "editor/ZuvoPanel.h"
 
+#include <array>
+
 class ZuvoFilterAudioProcessor;
 
 // The plug-in's window, drawn as a glass of fizzy drink: flavour-coloured background and border,
@@ -71,7 +73,7 @@ private:
     std::vector<juce::Component*> pictured;
     float picturesScale = 0.0f;
 
-    void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before);
+    void repaintMovingParts (const std::vector<juce::Rectangle<int>>& before, const std::array<float, 3>& ringsBefore);
     void onVBlank();
     void rest();
     void wake();
@@ -112,6 +114,9 @@ private:
     // Frames ride on the display's refreshes: a timer of their own would wake the message
     // thread once more per frame. Resting, the window lets go of them.
     FrameClock frameClock { 1000.0 * tickSeconds };
+    // A gap between refreshes longer than a busy machine makes: the window system held them.
+    static constexpr double refreshesPausedAfterMs = 250.0;
+    double lastRefreshMs = -1.0;
     juce::VBlankAttachment vBlank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessorEditor)

@@ -121,9 +121,14 @@ protected:
     // The window paints all it asked for, without letting a frame pass.
     void paintNow() { editor->getPeer()->performAnyPendingRepaintsNow(); }
 
+    // The window's paints go down its own connection to the X server, and the picture is read
+    // back through another: the server may not have done the last paints yet (small ones may not
+    // even have left the window's buffer). A round trip on the window's connection, which a
+    // property read is, has the server do all of them first.
     juce::Image screen()
     {
         paintNow();
+        editor->getPeer()->isMinimised();
         return grabScreen (editor->getWindowHandle());
     }
 

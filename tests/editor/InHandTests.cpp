@@ -210,15 +210,21 @@ TEST_F (InHand, UndoAndRedoTakeOneGestureAtATime)
     }
 }
 
-// Hidden or minimised, the window takes no frames and keeps no timer (its tooltip window is the
-// one it has): nothing moves however long it waits. Shown again it goes on from where it was,
-// without racing through the time it rested.
+// Hidden, minimised or covered by another window, the window takes no frames: nothing moves
+// however long it waits. Hidden or minimised it also keeps no timer (its tooltip window is the one
+// it has). Shown again it goes on from where it was, without racing through the time it rested.
 TEST_F (InHand, RestsWhileUnseenAndGoesOnFromWhereItWas)
 {
-    struct Way { const char* name; std::function<void (bool)> hide; };
+    std::unique_ptr<OtherProgramsWindow> cover;
+    struct Way { const char* name; std::function<void (bool)> hide; bool dropsTimers; };
     const Way ways[] {
-        { "made invisible", [this] (bool hidden) { editor->setVisible (! hidden); } },
-        { "minimised", [this] (bool hidden) { ASSERT_TRUE (setMinimisedAsAWindowManagerDoes (editor->getWindowHandle(), hidden)); } },
+        { "made invisible", [this] (bool hidden) { editor->setVisible (! hidden); }, true },
+        { "minimised", [this] (bool hidden) { ASSERT_TRUE (setMinimisedAsAWindowManagerDoes (editor->getWindowHandle(), hidden)); }, true },
+        // The display tells the window it is covered; nothing but the missing refreshes tells the editor.
+        { "covered", [&cover] (bool hidden) {
+             cover = hidden ? OtherProgramsWindow::coveringTheScreen() : nullptr;
+             ASSERT_TRUE (! hidden || cover->isShown());
+         }, false },
     };
 
     auto& knob = panel().getFizzKnob();
@@ -239,15 +245,29 @@ TEST_F (InHand, RestsWhileUnseenAndGoesOnFromWhereItWas)
         EXPECT_EQ (tooltipWindows(), 1);
 
         way.hide (true);
-        // It looks every few refreshes; a loaded machine may delay them.
-        for (int i = 0; i < 400 && ! editor->isResting(); ++i)
-            live (5);
-        EXPECT_TRUE (editor->isResting()) << way.name;
-        EXPECT_EQ (tooltipWindows(), 0) << way.name;
+        if (way.dropsTimers)
+        {
+            // It looks every few refreshes; a loaded machine may delay them.
+            for (int i = 0; i < 400 && ! editor->isResting(); ++i)
+                live (5);
+            EXPECT_TRUE (editor->isResting()) << way.name;
+            EXPECT_EQ (tooltipWindows(), 0) << way.name;
+        }
+        else
+        {
+            // The news of it comes as an event, which a loaded machine may be slow to deliver.
+            for (int i = 0; i < 40; ++i)
+            {
+                const auto before = knob.getAnimationPhase();
+                live (50);
+                if (juce::exactlyEqual (knob.getAnimationPhase(), before))
+                    break;
+            }
+        }
         const auto phase = knob.getAnimationPhase();
         const auto bubbles = editor->getBubbles();
         live (500);
-        EXPECT_EQ (knob.getAnimationPhase(), phase) << way.name << ": moved while resting";
+        EXPECT_EQ (knob.getAnimationPhase(), phase) << way.name << ": moved while unseen";
         EXPECT_EQ (std::memcmp (bubbles.data(), editor->getBubbles().data(), bubbles.size() * sizeof (bubbles[0])), 0) << way.name;
 
         way.hide (false);
@@ -255,11 +275,65 @@ TEST_F (InHand, RestsWhileUnseenAndGoesOnFromWhereItWas)
             live (5);
         EXPECT_FALSE (editor->isResting()) << way.name << ": did not wake";
         EXPECT_EQ (tooltipWindows(), 1);
+        for (int i = 0; i < 200 && juce::exactlyEqual (knob.getAnimationPhase(), phase); ++i)
+            live (5);
         // Woken, the first frames take the phase on from where it stopped: no catching up on the
         // time it rested (which the frame clock would do by four frames at once).
         const auto stepsOn = std::fmod (knob.getAnimationPhase() - phase + 1.0f, 1.0f) / 0.02f;
         EXPECT_LT (stepsOn, 3.5f) << way.name;
         live (100);
         EXPECT_NE (knob.getAnimationPhase(), phase) << way.name << ": did not go on";
+    }
+}
+
+// Under the editor, the framework's own window: minimised or covered, its display refreshes (which
+// drive every animation and paint what waits to be painted) stop; shown again, they go on. So they
+// do inside a host's window that another window covers.
+TEST_F (InHand, ABareWindowTakesNoRefreshesWhileUnseen)
+{
+    struct Counted : juce::Component
+    {
+        int refreshes = 0;
+        juce::VBlankAttachment vBlank { this, [this] { ++refreshes; } };
+    };
+
+    std::unique_ptr<OtherProgramsWindow> cover;
+    OtherProgramsWindow host (640, 640);
+    ASSERT_TRUE (host.isShown());
+    struct Way { const char* name; bool inHost; std::function<void (juce::Component&, bool)> hide; };
+    const Way ways[] {
+        { "minimised", false,
+          [] (juce::Component& c, bool hidden) { ASSERT_TRUE (setMinimisedAsAWindowManagerDoes (c.getWindowHandle(), hidden)); } },
+        { "covered", false, [&cover] (juce::Component&, bool hidden) { cover = hidden ? OtherProgramsWindow::coveringTheScreen() : nullptr; } },
+        { "in a covered host", true, [&cover] (juce::Component&, bool hidden) { cover = hidden ? OtherProgramsWindow::coveringTheScreen() : nullptr; } },
+    };
+    for (const auto& way : ways)
+    {
+        Counted bare;
+        bare.setBounds (0, 0, 300, 200);
+        bare.addToDesktop (0, way.inHost ? host.getHandle() : nullptr);
+        bare.setVisible (true);
+
+        auto before = bare.refreshes;
+        live (200);
+        ASSERT_GT (bare.refreshes, before) << way.name << ": the window should take refreshes";
+
+        way.hide (bare, true);
+        for (int i = 0; i < 40; ++i)
+        {
+            before = bare.refreshes;
+            live (50);
+            if (bare.refreshes == before)
+                break;
+        }
+        before = bare.refreshes;
+        live (500);
+        EXPECT_EQ (bare.refreshes, before) << way.name;
+
+        way.hide (bare, false);
+        before = bare.refreshes;
+        live (300);
+        EXPECT_GT (bare.refreshes, before) << way.name << ": did not come back";
+        bare.removeFromDesktop();
     }
 }

@@ -100,6 +100,54 @@ inline bool setMinimisedAsAWindowManagerDoes (void* nativeWindow, bool minimised
     return true;
 }
 
+// Another program's window at the top left of the screen, in front of every other, for as long as
+// it lives: a host's window to put a plug-in's window into, or, as large as the screen, one that
+// covers every window.
+class OtherProgramsWindow
+{
+public:
+    OtherProgramsWindow (unsigned width, unsigned height)
+    {
+        library = dlopen ("libX11.so.6", RTLD_NOW);
+        if (library == nullptr)
+            return;
+        auto open = reinterpret_cast<void* (*) (const char*)> (dlsym (library, "XOpenDisplay"));
+        auto rootOf = reinterpret_cast<unsigned long (*) (void*, int)> (dlsym (library, "XRootWindow"));
+        auto create = reinterpret_cast<unsigned long (*) (void*, unsigned long, int, int, unsigned, unsigned, unsigned,
+                                                          unsigned long, unsigned long)> (dlsym (library, "XCreateSimpleWindow"));
+        auto mapRaised = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (library, "XMapRaised"));
+        auto sync = reinterpret_cast<int (*) (void*, int)> (dlsym (library, "XSync"));
+        close = reinterpret_cast<int (*) (void*)> (dlsym (library, "XCloseDisplay"));
+        if (open == nullptr || rootOf == nullptr || create == nullptr || mapRaised == nullptr || sync == nullptr
+            || close == nullptr || (display = open (nullptr)) == nullptr)
+            return;
+
+        window = create (display, rootOf (display, 0), 0, 0, width, height, 0, 0, 0);
+        mapRaised (display, window);
+        sync (display, 0);
+    }
+
+    // Closing the connection takes the window away.
+    ~OtherProgramsWindow()
+    {
+        if (display != nullptr)
+            close (display);
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    bool isShown() const noexcept { return window != 0; }
+    void* getHandle() const noexcept { return reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (window)); }
+
+    static std::unique_ptr<OtherProgramsWindow> coveringTheScreen() { return std::make_unique<OtherProgramsWindow> (4096u, 4096u); }
+
+private:
+    void* library = nullptr;
+    void* display = nullptr;
+    int (*close) (void*) = nullptr;
+    unsigned long window = 0;
+};
+
 class OnScreen : public ThemeStateTest
 {
 protected:
