@@ -5,11 +5,9 @@
 // with "loudness" only the loudness figures)
 #include "LoudnessMeasure.h"
 #include "ProcessorHost.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "SpeechSignal.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 namespace
@@ -18,6 +16,7 @@ using namespace ChainHost;
 using namespace LoudnessMeasure;
 using TestSignals::chord;
 using TestSignals::drumLoop;
+using TestSignals::speech;
 constexpr int rate = 48000;
 
 // Amplitude of the component at `hz` over [start, end), by correlation.
@@ -200,38 +199,6 @@ void bypassTiming()
 
 //==============================================================================
 // Loudness on music-like signals.
-
-// A sentence from espeak-ng, resampled and repeated to the length; empty when it is not there.
-juce::AudioBuffer<float> speech (int length, double sampleRate)
-{
-    const auto file = juce::File::createTempFile (".wav");
-    const auto command = "espeak-ng -v en -s 150 -w '" + file.getFullPathName()
-                         + "' 'The quick brown fox jumps over the lazy dog. A mixing engineer listens to every word.' 2>/dev/null";
-    juce::AudioBuffer<float> result;
-    if (std::system (command.toRawUTF8()) != 0 || ! file.existsAsFile())
-        return result;
-
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
-    if (reader == nullptr)
-        return result;
-    juce::AudioBuffer<float> raw ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&raw, 0, raw.getNumSamples(), 0, true, true);
-    const auto ratio = reader->sampleRate / sampleRate;
-    reader.reset();
-    file.deleteFile();
-
-    const auto resampledLength = (int) (raw.getNumSamples() / ratio) - 4;
-    juce::AudioBuffer<float> resampled (1, resampledLength);
-    juce::LagrangeInterpolator interpolator;
-    interpolator.process (ratio, raw.getReadPointer (0), resampled.getWritePointer (0), resampledLength);
-
-    result.setSize (2, length);
-    for (int i = 0; i < length; ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            result.setSample (ch, i, resampled.getSample (0, i % resampledLength));
-    return result;
-}
 
 struct Music
 {

@@ -7,9 +7,15 @@ namespace
 // The main followers weigh the last 0.2 s or so, as a listener's sense of loudness does.
 constexpr double steadySeconds = 0.2;
 
-// When the input has moved 6 dB or more from that level for 150 ms, the followers start again
-// from the last 30 ms, so neither a loud past nor a quiet one sets the gain for long.
+// When the input's last 30 ms have stood 6 dB or more from that level for 150 ms, the followers
+// start again from those 30 ms, so neither a loud past nor a quiet one sets the gain for long.
+// (Judged over 30 ms, not 5: the short dips between words or hits do not add up to a move.)
 constexpr double movedRatio = 0.2512, resetSeconds = 0.15, recentSeconds = 0.03;
+
+// After such a restart the followers weigh only the last 30 ms for a while: a flavour's own gain
+// is still settling at the new level (Cola's compressor takes a few hundred milliseconds to let
+// go after a drop), and the 0.2 s followers trailed it by a couple of dB half a second on.
+constexpr double catchUpSeconds = 0.4;
 
 // While the input stands 6 dB or more below its level (a drop, or the gap after a hit), the
 // gain may not stand more than 2 dB above what the last 5 ms ask for: the loud past cannot
@@ -63,6 +69,7 @@ void LevelMatcher::prepare (double sampleRate)
     gainRise = (float) coefficientFor (gainRiseSeconds, 1.0, sampleRate);
     gainFall = (float) coefficientFor (gainFallSeconds, 1.0, sampleRate);
     resetSteps = juce::jmax (1, juce::roundToInt (resetSeconds * sampleRate / stepSamples));
+    catchUpSteps = juce::jmax (1, juce::roundToInt (catchUpSeconds * sampleRate / stepSamples));
     reset();
 }
 
@@ -73,6 +80,7 @@ void LevelMatcher::reset() noexcept
     energy = Float4::broadcast (0.0f);
     stepFill = 0;
     movedSteps = 0;
+    catchUpLeft = 0;
     inputSteady = outputSteady = inputRecent = outputRecent = inputPresent = outputPresent = 0.0;
     target = gain = 1.0f;
     ceiling = Float4::broadcast (1.0f);
@@ -147,19 +155,22 @@ void LevelMatcher::endStep() noexcept
     outputPresent += presentCoefficient * (out - outputPresent);
 
     const auto dropped = inputPresent < movedRatio * inputSteady;
-    const auto moved = dropped || inputPresent * movedRatio > inputSteady;
+    const auto moved = inputRecent < movedRatio * inputSteady || inputRecent * movedRatio > inputSteady;
     movedSteps = moved ? movedSteps + 1 : 0;
     if (movedSteps >= resetSteps)
     {
         inputSteady = inputRecent;
         outputSteady = outputRecent;
         movedSteps = 0;
+        catchUpLeft = catchUpSteps;
     }
     else
     {
         // One coefficient for both, so their ratio weighs the same moments.
-        inputSteady += steadyCoefficient * (in - inputSteady);
-        outputSteady += steadyCoefficient * (out - outputSteady);
+        const auto c = catchUpLeft > 0 ? recentCoefficient : steadyCoefficient;
+        catchUpLeft = juce::jmax (0, catchUpLeft - 1);
+        inputSteady += c * (in - inputSteady);
+        outputSteady += c * (out - outputSteady);
     }
 
     if (inputSteady <= quiet || outputSteady <= quiet)

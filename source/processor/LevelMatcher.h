@@ -6,11 +6,12 @@
 
 // Brings the flavour stage's output back to its input's loudness as a listener hears it.
 // Both are K-weighted (ITU-R BS.1770) and their powers followed over about 0.2 s; the gain is
-// their ratio. After a change of level the followers soon start again from the present, and
-// while the input lies well below its recent level the gain stays within 2 dB of what the last
-// few milliseconds ask for, so a loud past never lifts a quiet present. Everything advances per
-// sample or per step of `stepSamples` counted from prepare(), so the host's block size changes
-// nothing. Audio thread only, except prepare().
+// their ratio. After a change of level the followers soon start again from the present and
+// follow it closely for 0.4 s while the flavour itself settles, and while the input lies well
+// below its recent level the gain stays within 2 dB of what the last few milliseconds ask for,
+// so a loud past never lifts a quiet present. Everything advances per sample or per step of
+// `stepSamples` counted from prepare(), so the host's block size changes nothing. Audio thread
+// only, except prepare().
 class LevelMatcher
 {
 public:
@@ -57,6 +58,7 @@ private:
     Float4 ceiling = Float4::broadcast (1.0f);   // per lane: what counts as full scale
     int stepFill = 0;
     int movedSteps = 0, resetSteps = 1;
+    int catchUpLeft = 0, catchUpSteps = 1;   // steps left in which the followers weigh only the last 30 ms
 
     // Mean squares per step, K-weighted, of the input and output, over three spans.
     double inputSteady = 0.0, outputSteady = 0.0, inputRecent = 0.0, outputRecent = 0.0, inputPresent = 0.0, outputPresent = 0.0;

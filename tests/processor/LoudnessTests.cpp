@@ -61,34 +61,42 @@ TEST (LevelMatching, SteadyMusicLeavesAsLoudAsItCameIn)
     }
 }
 
-TEST (LevelMatching, ALevelStepSettlesWithoutASwellOfItsOwn)
+TEST (LevelMatching, ALevelStepSettlesWithoutASwellOfItsOwnAndADropWithinHalfASecond)
 {
     // Steady material, 3 s at -18 LUFS, then moved by the step for 3 s. The momentary loudness
     // (400 ms) of the new level may not rise more than 3 LU above where it settles (the last
-    // second), and is within 1 LU of it a second after the step. The flavours' own delays and
-    // ringing carry the loud passage on for a few milliseconds (Orange Cream's resonance,
-    // Grape's vibrato), so the new level is measured from 50 ms after the step on.
-    constexpr double sampleRate = 48000.0;
-    const auto half = juce::roundToInt (3.0 * sampleRate), length = 2 * half, from = half + juce::roundToInt (0.05 * sampleRate);
-    const auto music = musicAt (sampleRate, length);
-    for (const auto& m : music)
-        for (const double stepDb : { -24.0, -12.0, 12.0, 24.0 })
-        {
-            auto input = m.audio;
-            input.applyGain (half, half, (float) juce::Decibels::decibelsToGain (stepDb));
-            for (int flavor = 0; flavor < 5; ++flavor)
-                for (const bool carbonated : { true, false })
-                    for (const float fizz : { 50.0f, 100.0f })
-                    {
-                        const Settings s { flavor, carbonated, true, fizz };
-                        const auto out = processed (s, input, sampleRate);
-                        const auto settled = LoudnessMeasure::integrated (out, length - juce::roundToInt (sampleRate), length, sampleRate);
-                        const auto after = LoudnessMeasure::of (out, from, length, sampleRate).momentary;
-                        const auto highest = *std::max_element (after.begin(), after.end());
-                        const auto atOneSecond = after[(size_t) juce::roundToInt (0.95 / LoudnessMeasure::hop) - 1];
-                        const auto where = std::string (m.name) + ", step " + std::to_string ((int) stepDb) + " dB, " + describe (s).toStdString();
-                        EXPECT_LE (highest - settled, 3.0) << where;
-                        EXPECT_NEAR (atOneSecond - settled, 0.0, 1.0) << where;
-                    }
-        }
+    // second), and is within 1 LU of it 500 ms after a drop (one second after a rise, which the
+    // 0.2 s followers take on without a restart): 1 LU is about the smallest change a listener
+    // notices on music. That window is taken as output over input, against the settled output
+    // over input, since the chord's own momentary loudness beats by a few tenths of a LU. The flavours' own delays and ringing carry the loud passage
+    // on for a few milliseconds (Orange Cream's resonance, Grape's vibrato), so the new level is
+    // measured from 50 ms after the step on.
+    for (const double sampleRate : { 44100.0, 96000.0 })
+    {
+        const auto half = juce::roundToInt (3.0 * sampleRate), length = 2 * half, from = half + juce::roundToInt (0.05 * sampleRate);
+        for (const auto& m : musicAt (sampleRate, length))
+            for (const double stepDb : { -24.0, -12.0, 12.0, 24.0 })
+            {
+                auto input = m.audio;
+                input.applyGain (half, half, (float) juce::Decibels::decibelsToGain (stepDb));
+                const auto inputAfter = LoudnessMeasure::of (input, from, length, sampleRate).momentary;
+                for (int flavor = 0; flavor < 5; ++flavor)
+                    for (const bool carbonated : { true, false })
+                        for (const float fizz : { 50.0f, 100.0f })
+                        {
+                            const Settings s { flavor, carbonated, true, fizz };
+                            const auto out = processed (s, input, sampleRate);
+                            const auto settled = LoudnessMeasure::integrated (out, length - juce::roundToInt (sampleRate), length, sampleRate);
+                            const auto settledChange = settled - LoudnessMeasure::integrated (input, length - juce::roundToInt (sampleRate), length, sampleRate);
+                            const auto after = LoudnessMeasure::of (out, from, length, sampleRate).momentary;
+                            const auto highest = *std::max_element (after.begin(), after.end());
+                            const auto settledBy = (size_t) juce::roundToInt ((stepDb < 0.0 ? 0.45 : 0.95) / LoudnessMeasure::hop) - 1;
+                            const auto changeThen = after[settledBy] - inputAfter[settledBy];
+                            const auto where = std::string (m.name) + ", step " + std::to_string ((int) stepDb) + " dB, "
+                                               + describe (s).toStdString() + " at " + std::to_string ((int) sampleRate) + " Hz";
+                            EXPECT_LE (highest - settled, 3.0) << where;
+                            EXPECT_NEAR (changeThen - settledChange, 0.0, 1.0) << where;
+                        }
+            }
+    }
 }
