@@ -214,6 +214,8 @@ std::vector<Music> musicAt (double sampleRate, int length)
     music.push_back ({ "chord", chord (length, sampleRate) });
     if (auto words = speech (length, sampleRate); words.getNumSamples() > 0)
         music.push_back ({ "speech", std::move (words) });
+    else
+        std::printf ("speech: NOT MEASURED (espeak-ng is not installed)\n");
     for (auto& m : music)
         scaleTo (m.audio, -18.0, sampleRate);
     return music;
