@@ -228,9 +228,10 @@ TEST_F (Crisp, FramesLeaveOnScreenWhatAWholeRedrawShowsAtEveryScale)
                 c->setBufferedToImage (buffered);
                 const auto area = (editor->getLocalArea (c, c->getLocalBounds()).toFloat() * scale).getSmallestIntegerContainer();
                 // A kept picture holds translucent edges as premultiplied 8-bit colour, and laying
-                // it on the glass rounds once more: a level either way. A picture stretched by a
-                // fraction of a pixel blurs every edge by far more.
-                EXPECT_LE (compare (whole, direct, area).largest, 1) << where << ", " << c->getTitle() << " " << c->getName()
+                // it on the glass truncates once more: up to a level each, so two where both fall
+                // the same way (seen at 1x in some animation states). A picture stretched by a
+                // fraction of a pixel blurs every edge by far more (5 to 20 levels).
+                EXPECT_LE (compare (whole, direct, area).largest, 2) << where << ", " << c->getTitle() << " " << c->getName()
                                                                     << " at " << area.toString();
             }
             repaintAll (*editor);
