@@ -23,14 +23,20 @@ install_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# ccache keys on paths relative to the checkout, so clean clones share one cache.
+# ccache keys on paths relative to the checkout, so clean clones share one cache, and takes the
+# test programs' precompiled headers (their dates and macros are the build's own).
+use_ccache_settings() {
+    export CCACHE_BASEDIR="$EFFERVO_ROOT"
+    export CCACHE_SLOPPINESS=pch_defines,time_macros
+}
+
 # A tree configured with the options asked for is left alone: the build re-runs CMake itself when
 # its files change, and a needless configure makes JUCE regenerate the embedded fonts and relink
 # everything. A tree configured otherwise (another compiler, other options) is configured anew.
 # configure_tree DIR [CMAKE_ARGS...]: a Release tree in DIR; build_tree DIR [ARGS...] builds it.
 configure_tree() {
     local dir="$1"; shift
-    export CCACHE_BASEDIR="$EFFERVO_ROOT"
+    use_ccache_settings
     local wanted="CC=${CC:-} CXX=${CXX:-} $*" stamp="$dir/effervo-configured-with"
     if [ -f "$dir/build.ninja" ]; then
         [ "$(cat "$stamp" 2>/dev/null)" = "$wanted" ] && return 0
@@ -43,7 +49,7 @@ configure_tree() {
 
 build_tree() {
     local dir="$1"; shift
-    export CCACHE_BASEDIR="$EFFERVO_ROOT"
+    use_ccache_settings
     cmake --build "$dir" --parallel "$EFFERVO_JOBS" "$@"
 }
 

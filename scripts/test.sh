@@ -29,10 +29,11 @@ run_ctest() {
 }
 
 # One clang tree for the sanitized suite and the fuzz target: libFuzzer needs clang, and clang
-# compiles the framework under the sanitizers in about half the time gcc takes here.
+# compiles the framework under the sanitizers in about half the time gcc takes here. The compiler
+# is named to CMake, not in CC: the framework's build tool is then the one the other trees built.
 sanitizers_tree() {
     local dir="$EFFERVO_ROOT/build-sanitizers"
-    CC=clang CXX=clang++ configure_tree "$dir" -DEFFERVO_FUZZ=ON -DEFFERVO_BUILD_BENCHMARKS=OFF >&2
+    configure_tree "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DEFFERVO_FUZZ=ON -DEFFERVO_BUILD_BENCHMARKS=OFF >&2
     echo "$dir"
 }
 

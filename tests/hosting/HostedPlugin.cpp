@@ -30,7 +30,7 @@ juce::AudioPluginFormatManager& formatManager()
         const juce::File home (EFFERVO_HOST_TEST_HOME);
         home.createDirectory();
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        juce::addDefaultFormatsToManager (manager);
+        juce::addHeadlessDefaultFormatsToManager (manager);
     }
     return manager;
 }

@@ -26,7 +26,7 @@ double threadSeconds()
 std::unique_ptr<juce::AudioPluginInstance> loadPeer (juce::String& error)
 {
     juce::AudioPluginFormatManager manager;
-    manager.addFormat (std::make_unique<juce::LV2PluginFormat>());
+    manager.addFormat (std::make_unique<juce::LV2PluginFormatHeadless>());
     auto* lv2 = manager.getFormat (0);
     lv2->searchPathsForPlugins (juce::File (peerBundle).getParentDirectory().getFullPathName(), false, false);
 
