@@ -27,17 +27,17 @@ struct ExpectedParameter
     const char* id;
     const char* name;
     double minimum, maximum, defaultValue;
-    bool stepped;
+    bool stepped, listed;
 };
 
 // In host order, in each parameter's own units.
 const ExpectedParameter expectedParameters[] = {
-    { "fizzAmount", "Fizz", 0.0, 100.0, 50.0, false },
-    { "carbonated", "Carbonated", 0.0, 1.0, 1.0, true },
-    { "flavorType", "Flavor", 0.0, 4.0, 0.0, false },
-    { "outputGain", "Output Gain", -12.0, 12.0, 0.0, false },
-    { "bypass", "Bypass", 0.0, 1.0, 0.0, true },
-    { "qualityMode", "HQ Mode", 0.0, 1.0, 1.0, true },
+    { "fizzAmount", "Fizz", 0.0, 100.0, 50.0, false, false },
+    { "carbonated", "Carbonated", 0.0, 1.0, 1.0, true, false },
+    { "flavorType", "Flavor", 0.0, 4.0, 0.0, true, true },
+    { "outputGain", "Output Gain", -12.0, 12.0, 0.0, false, false },
+    { "bypass", "Bypass", 0.0, 1.0, 0.0, true, false },
+    { "qualityMode", "HQ Mode", 0.0, 1.0, 1.0, true, false },
 };
 
 double sineRms (const std::vector<float>& samples, size_t from)
@@ -86,6 +86,7 @@ TEST (HostedClap, ListsTheSixParametersWithTheirRangesAndDefaults)
         EXPECT_DOUBLE_EQ (actual.maximum, expected.maximum);
         EXPECT_DOUBLE_EQ (actual.defaultValue, expected.defaultValue);
         EXPECT_EQ ((actual.flags & CLAP_PARAM_IS_STEPPED) != 0, expected.stepped);
+        EXPECT_EQ ((actual.flags & CLAP_PARAM_IS_ENUM) != 0, expected.listed);
         EXPECT_NE (actual.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
         EXPECT_DOUBLE_EQ (plugin->value (actual.id).value_or (-99.0), expected.defaultValue);
     }
