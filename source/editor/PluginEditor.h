@@ -79,6 +79,20 @@ private:
     void wake();
     void handleAsyncUpdate() override;
 
+    // Minimising the window that holds the editor (the Standalone's, a host's) tells only that
+    // window, and stops the refreshes that would have let the editor find out: the editor hears
+    // of it through every component it sits in.
+    struct ShownWatcher : juce::ComponentMovementWatcher
+    {
+        explicit ShownWatcher (ZuvoFilterAudioProcessorEditor& e) : juce::ComponentMovementWatcher (&e), editor (e) {}
+        using juce::ComponentMovementWatcher::componentMovedOrResized;
+        using juce::ComponentMovementWatcher::componentVisibilityChanged;
+        void componentMovedOrResized (bool, bool) override {}
+        void componentPeerChanged() override { editor.triggerAsyncUpdate(); }
+        void componentVisibilityChanged() override { editor.triggerAsyncUpdate(); }
+        ZuvoFilterAudioProcessorEditor& editor;
+    };
+
     // While flat, only the knob's rings move: frames renew the knob from a picture of the glass
     // with the held title on it, lay the rings on it and the held rays over them, drawing no text.
     // A drag's glow brings back the ordinary frames.
@@ -118,6 +132,7 @@ private:
     static constexpr double refreshesPausedAfterMs = 250.0;
     double lastRefreshMs = -1.0;
     juce::VBlankAttachment vBlank;
+    ShownWatcher shownWatcher { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuvoFilterAudioProcessorEditor)
 };

@@ -286,6 +286,44 @@ TEST_F (InHand, RestsWhileUnseenAndGoesOnFromWhereItWas)
     }
 }
 
+// In the Standalone the editor sits inside the app's window: minimising that window tells only the
+// window, and stops the refreshes the editor would have looked from. It rests all the same, its
+// tooltip window gone, and wakes when the window shows again.
+TEST_F (InHand, RestsWhileTheWindowHoldingItIsMinimised)
+{
+    editor->removeFromDesktop();
+    juce::Component holder;
+    holder.setSize (editor->getWidth(), editor->getHeight());
+    holder.addAndMakeVisible (*editor);
+    holder.addToDesktop (0);
+    holder.setVisible (true);
+
+    auto tooltipWindows = [this] {
+        int n = 0;
+        for (auto* c : editor->getChildren())
+            n += dynamic_cast<juce::TooltipWindow*> (c) != nullptr ? 1 : 0;
+        return n;
+    };
+
+    live (300);
+    ASSERT_FALSE (editor->isResting());
+    ASSERT_EQ (tooltipWindows(), 1);
+
+    for (const bool minimised : { true, false })
+    {
+        ASSERT_TRUE (setMinimisedAsAWindowManagerDoes (holder.getWindowHandle(), minimised));
+        // The news comes as events, which a loaded machine may be slow to deliver.
+        for (int i = 0; i < 400 && editor->isResting() != minimised; ++i)
+            live (5);
+        EXPECT_EQ (editor->isResting(), minimised) << (minimised ? "minimised" : "shown again");
+        EXPECT_EQ (tooltipWindows(), minimised ? 0 : 1) << (minimised ? "minimised" : "shown again");
+    }
+
+    holder.removeFromDesktop();
+    holder.removeChildComponent (editor.get());
+    editor->addToDesktop (0);
+}
+
 // Under the editor, the framework's own window: minimised or covered, its display refreshes (which
 // drive every animation and paint what waits to be painted) stop; shown again, they go on. So they
 // do inside a host's window that another window covers.
