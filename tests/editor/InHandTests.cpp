@@ -368,9 +368,11 @@ TEST_F (InHand, ABareWindowTakesNoRefreshesWhileUnseen)
         live (500);
         EXPECT_EQ (bare.refreshes, before) << way.name;
 
+        // Unseen, a window looks for the news that it is seen again four times a second.
         way.hide (bare, false);
         before = bare.refreshes;
-        live (300);
+        for (int i = 0; i < 60 && bare.refreshes == before; ++i)
+            live (50);
         EXPECT_GT (bare.refreshes, before) << way.name << ": did not come back";
         bare.removeFromDesktop();
     }
