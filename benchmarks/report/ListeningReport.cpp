@@ -394,6 +394,16 @@ void loudnessAcrossRates()
     for (const auto& m : music[48000.0])
         std::printf (" %8s", m.name);
     std::printf ("\n");
+    // The same measure on the inputs themselves: the signals are made afresh at each rate.
+    std::printf ("  %-34s", "(the input itself)");
+    for (size_t k = 0; k < music[48000.0].size(); ++k)
+    {
+        const auto& low = music[48000.0][k].audio;
+        const auto& high = music[192000.0][k].audio;
+        std::printf (" %+8.2f", integrated (high, high.getNumSamples() / 3, high.getNumSamples(), 192000.0)
+                                    - integrated (low, low.getNumSamples() / 3, low.getNumSamples(), 48000.0));
+    }
+    std::printf ("\n");
     for (int flavor = 0; flavor < 5; ++flavor)
         for (const bool carbonated : { true, false })
         {
