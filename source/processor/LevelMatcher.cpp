@@ -19,6 +19,11 @@ constexpr double recentSeconds = 0.03, gateRatio = 0.2512;
 // last 30 ms. A rise of 6 dB that holds for 150 ms does the same.
 constexpr double dropSeconds = 0.4, riseRatio = 3.981, riseSeconds = 0.15;
 
+// An output that falls below its gate while the input holds steady (within 3 dB for as long)
+// is the flavour turning the sound down, as a fizz sweep on Cola does, not a gap: it is learnt,
+// or the gain would stay where the louder output left it.
+constexpr double steadyBand = 0.5012;
+
 // After such a restart the followers weigh only the last 30 ms for a while: a flavour's own gain
 // is still settling at the new level (Cola's compressor takes a few hundred milliseconds to let
 // go after a drop).
@@ -89,7 +94,7 @@ void LevelMatcher::reset() noexcept
         f->s1 = f->s2 = Float4::broadcast (0.0f);
     energy = Float4::broadcast (0.0f);
     stepFill = 0;
-    droppedSteps = roseSteps = 0;
+    droppedSteps = roseSteps = steadySteps = 0;
     catchUpLeft = 0;
     inputSteady = outputSteady = inputRecent = outputRecent = inputPresent = outputPresent = 0.0;
     target = gain = 1.0f;
@@ -167,6 +172,7 @@ void LevelMatcher::endStep() noexcept
     const auto below = inputRecent < gateRatio * inputSteady;
     droppedSteps = below ? droppedSteps + 1 : 0;
     roseSteps = inputRecent > riseRatio * inputSteady ? roseSteps + 1 : 0;
+    steadySteps = inputRecent > steadyBand * inputSteady && inputRecent * steadyBand < inputSteady ? steadySteps + 1 : 0;
 
     if (droppedSteps >= dropSteps || roseSteps >= riseSteps)
     {
@@ -181,7 +187,7 @@ void LevelMatcher::endStep() noexcept
         catchUpLeft = juce::jmax (0, catchUpLeft - 1);
         if (! below)
             inputSteady += c * (in - inputSteady);
-        if (outputRecent >= gateRatio * outputSteady)
+        if (outputRecent >= gateRatio * outputSteady || steadySteps >= dropSteps)
             outputSteady += c * (out - outputSteady);
     }
 

@@ -58,7 +58,7 @@ private:
     Float4 energy = Float4::broadcast (0.0f);
     Float4 ceiling = Float4::broadcast (1.0f);   // per lane: what counts as full scale
     int stepFill = 0;
-    int droppedSteps = 0, roseSteps = 0;   // steps in a row with the input below the gate, or risen
+    int droppedSteps = 0, roseSteps = 0, steadySteps = 0;   // steps in a row with the input below the gate, risen, or steady
     int dropSteps = 1, riseSteps = 1;
     int catchUpLeft = 0, catchUpSteps = 1;   // steps left in which the followers weigh only the last 30 ms
 
