@@ -1,8 +1,9 @@
 // Measures the chain as a listener hears it and prints one figure per question: HQ alignment,
 // level matching, bad input, clicks at switches, thumps, block-size dependence, bypass timing,
 // and loudness on music-like signals (ITU-R BS.1770 through libebur128).
-// Usage: effervo_listening_report [loudness]   (48 kHz stereo, 512-sample blocks unless stated;
-// with "loudness" only the loudness figures)
+// Usage: effervo_listening_report [loudness | music | steps | blocks | rates]   (48 kHz stereo,
+// 512-sample blocks unless stated; with "loudness" only the loudness figures, with one of the
+// others only that part of them)
 #include "LoudnessMeasure.h"
 #include "ProcessorHost.h"
 #include "SpeechSignal.h"
@@ -229,9 +230,18 @@ juce::AudioBuffer<float> processed (const Settings& s, const juce::AudioBuffer<f
     return buffer;
 }
 
-// Integrated loudness out minus in over the last three quarters (the first second settles).
+// Integrated loudness out minus in over the last three quarters (the first second settles); a
+// cell more than 1 LU off is marked with '!' and counted.
 void musicLoudness()
 {
+    int failing = 0, cells = 0;
+    const auto mark = [&] (double difference)
+    {
+        ++cells;
+        const auto fails = std::abs (difference) > 1.0;
+        failing += fails ? 1 : 0;
+        return fails ? '!' : ' ';
+    };
     for (const double sampleRate : { 44100.0, 96000.0 })
     {
         const auto length = juce::roundToInt (8.0 * sampleRate), from = length / 4;
@@ -250,11 +260,12 @@ void musicLoudness()
                     const auto in = integrated (m.audio, from, length, sampleRate);
                     const auto half = integrated (processed ({ flavor, carbonated, true, 50.0f }, m.audio, sampleRate), from, length, sampleRate);
                     const auto full = integrated (processed ({ flavor, carbonated, true, 100.0f }, m.audio, sampleRate), from, length, sampleRate);
-                    std::printf ("   %+5.1f / %+5.1f", half - in, full - in);
+                    std::printf ("  %+5.1f%c/ %+5.1f%c", half - in, mark (half - in), full - in, mark (full - in));
                 }
                 std::printf ("\n");
             }
     }
+    std::printf ("  within +-1 LU: %d of %d cells%s\n", cells - failing, cells, failing == 0 ? " (PASS)" : " (FAIL)");
 }
 
 // Four seconds at -18 LUFS, then the same signal moved by a step: the momentary loudness out
@@ -383,6 +394,16 @@ void loudnessAcrossRates()
     for (const auto& m : music[48000.0])
         std::printf (" %8s", m.name);
     std::printf ("\n");
+    // The same measure on the inputs themselves: the signals are made afresh at each rate.
+    std::printf ("  %-34s", "(the input itself)");
+    for (size_t k = 0; k < music[48000.0].size(); ++k)
+    {
+        const auto& low = music[48000.0][k].audio;
+        const auto& high = music[192000.0][k].audio;
+        std::printf (" %+8.2f", integrated (high, high.getNumSamples() / 3, high.getNumSamples(), 192000.0)
+                                    - integrated (low, low.getNumSamples() / 3, low.getNumSamples(), 48000.0));
+    }
+    std::printf ("\n");
     for (int flavor = 0; flavor < 5; ++flavor)
         for (const bool carbonated : { true, false })
         {
@@ -407,7 +428,9 @@ void loudnessAcrossRates()
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI messageThread;
-    if (argc < 2 || std::string (argv[1]) != "loudness")
+    const std::string only = argc < 2 ? "" : argv[1];
+    const auto wanted = [&] (const char* section) { return only.empty() || only == "loudness" || only == section; };
+    if (only.empty())
     {
         alignment();
         levels();
@@ -417,10 +440,16 @@ int main (int argc, char** argv)
         thumps();
         bypassTiming();
     }
-    musicLoudness();
-    levelSteps();
-    loudnessBlockSizes();
-    outputBlockSizes();
-    loudnessAcrossRates();
+    if (wanted ("music"))
+        musicLoudness();
+    if (wanted ("steps"))
+        levelSteps();
+    if (wanted ("blocks"))
+    {
+        loudnessBlockSizes();
+        outputBlockSizes();
+    }
+    if (wanted ("rates"))
+        loudnessAcrossRates();
     return 0;
 }

@@ -4,23 +4,36 @@
 
 namespace
 {
-// The main followers weigh the last 0.2 s or so, as a listener's sense of loudness does.
+// The main followers weigh the last 0.2 s or so of sound, as a listener's sense of loudness does.
 constexpr double steadySeconds = 0.2;
 
-// When the input's last 30 ms have stood 6 dB or more from that level for 150 ms, the followers
-// start again from those 30 ms, so neither a loud past nor a quiet one sets the gain for long.
-// (Judged over 30 ms, not 5: the short dips between words or hits do not add up to a move.)
-constexpr double movedRatio = 0.2512, resetSeconds = 0.15, recentSeconds = 0.03;
+// Each follower learns only from steps whose last 30 ms stand within 6 dB of the level it has
+// learnt, the input's and the output's each by their own: the gap after a drum hit, a pause
+// between words, or what a flavour all but removes (Orange Cream flat leaves the kick of a drum
+// loop and little else) is not what a listener hears as the loudness, and a loudness meter's
+// gate leaves it out too. The gain is the ratio of the two gated levels.
+constexpr double recentSeconds = 0.03, gateRatio = 0.2512;
+
+// A fall below that gate is a new level only once it lasts longer than the gaps in music
+// (0.4 s; a drum loop's gaps at 120 BPM end sooner): the followers then start again from the
+// last 30 ms. A rise of 6 dB that holds for 150 ms does the same.
+constexpr double dropSeconds = 0.4, riseRatio = 3.981, riseSeconds = 0.15;
+
+// An output that falls below its gate while the input holds steady (within 3 dB for as long)
+// is the flavour turning the sound down, as a fizz sweep on Cola does, not a gap: it is learnt,
+// or the gain would stay where the louder output left it.
+constexpr double steadyBand = 0.5012;
 
 // After such a restart the followers weigh only the last 30 ms for a while: a flavour's own gain
 // is still settling at the new level (Cola's compressor takes a few hundred milliseconds to let
-// go after a drop), and the 0.2 s followers trailed it by a couple of dB half a second on.
+// go after a drop).
 constexpr double catchUpSeconds = 0.4;
 
-// While the input stands 6 dB or more below its level (a drop, or the gap after a hit), the
-// gain may not stand more than 2 dB above what the last 5 ms ask for: the loud past cannot
-// lift the quiet present.
-constexpr double presentSeconds = 0.005, presentHeadroom = 1.2589;
+// Until then, while the input's last 15 ms lie 8 dB or more below the level learnt (a drop, or
+// the gap after a hit), the gain may not exceed what those 15 ms ask for: the loud past cannot
+// lift the quiet present, and a flavour whose own gain rises at the lower level (Cola's
+// compressor letting go) is followed as it does.
+constexpr double presentSeconds = 0.015, presentGate = 0.1585;
 
 // How fast the applied gain moves to its target: down at once, up a little more gently.
 constexpr double gainFallSeconds = 0.005, gainRiseSeconds = 0.01;
@@ -68,8 +81,10 @@ void LevelMatcher::prepare (double sampleRate)
     presentCoefficient = coefficientFor (presentSeconds, stepSamples, sampleRate);
     gainRise = (float) coefficientFor (gainRiseSeconds, 1.0, sampleRate);
     gainFall = (float) coefficientFor (gainFallSeconds, 1.0, sampleRate);
-    resetSteps = juce::jmax (1, juce::roundToInt (resetSeconds * sampleRate / stepSamples));
-    catchUpSteps = juce::jmax (1, juce::roundToInt (catchUpSeconds * sampleRate / stepSamples));
+    const auto stepsFor = [&] (double seconds) { return juce::jmax (1, juce::roundToInt (seconds * sampleRate / stepSamples)); };
+    dropSteps = stepsFor (dropSeconds);
+    riseSteps = stepsFor (riseSeconds);
+    catchUpSteps = stepsFor (catchUpSeconds);
     reset();
 }
 
@@ -79,7 +94,7 @@ void LevelMatcher::reset() noexcept
         f->s1 = f->s2 = Float4::broadcast (0.0f);
     energy = Float4::broadcast (0.0f);
     stepFill = 0;
-    movedSteps = 0;
+    droppedSteps = roseSteps = steadySteps = 0;
     catchUpLeft = 0;
     inputSteady = outputSteady = inputRecent = outputRecent = inputPresent = outputPresent = 0.0;
     target = gain = 1.0f;
@@ -154,31 +169,34 @@ void LevelMatcher::endStep() noexcept
     inputPresent += presentCoefficient * (in - inputPresent);
     outputPresent += presentCoefficient * (out - outputPresent);
 
-    const auto dropped = inputPresent < movedRatio * inputSteady;
-    const auto moved = inputRecent < movedRatio * inputSteady || inputRecent * movedRatio > inputSteady;
-    movedSteps = moved ? movedSteps + 1 : 0;
-    if (movedSteps >= resetSteps)
+    const auto below = inputRecent < gateRatio * inputSteady;
+    droppedSteps = below ? droppedSteps + 1 : 0;
+    roseSteps = inputRecent > riseRatio * inputSteady ? roseSteps + 1 : 0;
+    steadySteps = inputRecent > steadyBand * inputSteady && inputRecent * steadyBand < inputSteady ? steadySteps + 1 : 0;
+
+    if (droppedSteps >= dropSteps || roseSteps >= riseSteps)
     {
         inputSteady = inputRecent;
         outputSteady = outputRecent;
-        movedSteps = 0;
+        droppedSteps = roseSteps = 0;
         catchUpLeft = catchUpSteps;
     }
     else
     {
-        // One coefficient for both, so their ratio weighs the same moments.
         const auto c = catchUpLeft > 0 ? recentCoefficient : steadyCoefficient;
         catchUpLeft = juce::jmax (0, catchUpLeft - 1);
-        inputSteady += c * (in - inputSteady);
-        outputSteady += c * (out - outputSteady);
+        if (! below)
+            inputSteady += c * (in - inputSteady);
+        if (outputRecent >= gateRatio * outputSteady || steadySteps >= dropSteps)
+            outputSteady += c * (out - outputSteady);
     }
 
     if (inputSteady <= quiet || outputSteady <= quiet)
         return;
 
     auto wanted = std::sqrt (inputSteady / outputSteady);
-    if (dropped && inputPresent > quiet && outputPresent > quiet)
-        wanted = std::min (wanted, presentHeadroom * std::sqrt (inputPresent / outputPresent));
+    if (inputPresent < presentGate * inputSteady && inputPresent > quiet && outputPresent > quiet)
+        wanted = std::min (wanted, std::sqrt (inputPresent / outputPresent));
     target = juce::jlimit (minGain, maxGain, static_cast<float> (wanted));
     ceiling = Float4::make (1.0f, 1.0f, 1.0f / target, 1.0f / target);
 }

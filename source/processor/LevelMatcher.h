@@ -5,13 +5,14 @@
 #include <juce_dsp/juce_dsp.h>
 
 // Brings the flavour stage's output back to its input's loudness as a listener hears it.
-// Both are K-weighted (ITU-R BS.1770) and their powers followed over about 0.2 s; the gain is
-// their ratio. After a change of level the followers soon start again from the present and
-// follow it closely for 0.4 s while the flavour itself settles, and while the input lies well
-// below its recent level the gain stays within 2 dB of what the last few milliseconds ask for,
-// so a loud past never lifts a quiet present. Everything advances per sample or per step of
-// `stepSamples` counted from prepare(), so the host's block size changes nothing. Audio thread
-// only, except prepare().
+// Both are K-weighted (ITU-R BS.1770) and followed over about 0.2 s of sound, each gated as a
+// loudness meter gates: moments far below the level learnt (the gaps between hits or words)
+// teach nothing. The gain is the ratio of the two. A fall that lasts longer than such a gap
+// (0.4 s) is a new level, and the followers start again from the present; until then, while
+// the input lies 8 dB or more below its level, the gain stays at or below what the last
+// 15 ms ask for, so a loud past never lifts a quiet present. Everything advances per sample or
+// per step of `stepSamples` counted from prepare(), so the host's block size changes nothing.
+// Audio thread only, except prepare().
 class LevelMatcher
 {
 public:
@@ -57,7 +58,8 @@ private:
     Float4 energy = Float4::broadcast (0.0f);
     Float4 ceiling = Float4::broadcast (1.0f);   // per lane: what counts as full scale
     int stepFill = 0;
-    int movedSteps = 0, resetSteps = 1;
+    int droppedSteps = 0, roseSteps = 0, steadySteps = 0;   // steps in a row with the input below the gate, risen, or steady
+    int dropSteps = 1, riseSteps = 1;
     int catchUpLeft = 0, catchUpSteps = 1;   // steps left in which the followers weigh only the last 30 ms
 
     // Mean squares per step, K-weighted, of the input and output, over three spans.
