@@ -12,9 +12,4 @@ struct ProcessorTestAccess
     {
         processor.effectsChain->setRandomSeed (seed);
     }
-
-    // How often the processor looks for a latency change to pass on to the host, in ms.
-    static int latencyLooksEveryMs (const ZuvoFilterAudioProcessor& processor) { return processor.latencyReporter.lookingEveryMs(); }
-    static constexpr int latencyLooksOftenMs = ZuvoFilterAudioProcessor::LatencyReporter::oftenMs;
-    static constexpr int latencyLooksRarelyMs = ZuvoFilterAudioProcessor::LatencyReporter::rarelyMs;
 };

@@ -19,20 +19,12 @@ ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
 
 ZuvoFilterAudioProcessor::~ZuvoFilterAudioProcessor() = default;
 
-// While blocks come, twenty times a second: a host hears of an HQ switch about as soon as a person
-// would. Without a message manager a timer would never fire.
+// Twenty times a second: a host hears of an HQ switch about as soon as a person would, and a
+// look at one atomic costs nothing. Without a message manager a timer would never fire.
 ZuvoFilterAudioProcessor::LatencyReporter::LatencyReporter (ZuvoFilterAudioProcessor& owner) : processor (owner)
 {
-    for (auto* parameter : processor.getParameters())
-        parameter->addListener (this);
-    lookOften();
-}
-
-ZuvoFilterAudioProcessor::LatencyReporter::~LatencyReporter()
-{
-    stopTimer();
-    for (auto* parameter : processor.getParameters())
-        parameter->removeListener (this);
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (50);
 }
 
 void ZuvoFilterAudioProcessor::LatencyReporter::reportNow()
@@ -40,39 +32,6 @@ void ZuvoFilterAudioProcessor::LatencyReporter::reportNow()
     // The host hears of a latency change only when there is one.
     if (const auto latency = pending.load (std::memory_order_relaxed); latency >= 0 && latency != processor.getLatencySamples())
         processor.setLatencySamples (latency);
-}
-
-void ZuvoFilterAudioProcessor::LatencyReporter::lookOften()
-{
-    quietLooks = 0;
-    // Restarting a running timer would put its next look off: a knob dragged at the display's
-    // pace would hold it back for as long as the drag lasts.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && getTimerInterval() != oftenMs)
-        startTimer (oftenMs);
-}
-
-void ZuvoFilterAudioProcessor::LatencyReporter::timerCallback()
-{
-    const auto latencyBefore = processor.getLatencySamples();
-    reportNow();
-
-    const auto blocksNow = blocks.load (std::memory_order_relaxed);
-    const auto active = blocksNow != blocksSeen || processor.getLatencySamples() != latencyBefore;
-    blocksSeen = blocksNow;
-
-    if (active)
-        lookOften();
-    else if (getTimerInterval() == oftenMs && ++quietLooks >= quietLooksBeforeRarely)
-        startTimer (rarelyMs);
-}
-
-// A parameter set on the message thread (a person, a host's own call, a restored state) may change
-// the latency at the next block: the timer looks often. Set from the audio thread, it changes
-// nothing here: blocks are coming, so the timer looks often already or will at its next look.
-void ZuvoFilterAudioProcessor::LatencyReporter::parameterValueChanged (int, float)
-{
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        lookOften();
 }
 
 const juce::String ZuvoFilterAudioProcessor::getName() const { return "Effervo"; }
@@ -84,7 +43,6 @@ void ZuvoFilterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
                              static_cast<juce::uint32> (getTotalNumOutputChannels()) });
     latencyReporter.store (effectsChain->getLatencySamples());
     latencyReporter.reportNow();
-    latencyReporter.lookOften();
 }
 
 // The chain keeps its buffers until the next preparation.

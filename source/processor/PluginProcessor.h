@@ -55,43 +55,18 @@ private:
     // reporting it there takes the processor's listener lock. A timer on the message thread
     // passes a change on; a host with no message loop (an offline renderer) learns the latency
     // from prepareToPlay, which reports it at once.
-    //
-    // The latency changes only inside a block, so the timer looks often only while blocks come
-    // (or a parameter was just set from the message thread): with no audio it looks rarely, just
-    // to notice blocks coming again without a new preparation.
-    class LatencyReporter : private juce::Timer,
-                            private juce::AudioProcessorParameter::Listener
+    class LatencyReporter : private juce::Timer
     {
     public:
         explicit LatencyReporter (ZuvoFilterAudioProcessor& owner);
-        ~LatencyReporter() override;
-
-        // The audio thread's part, once a block: no lock, no allocation, no message.
-        void store (int latency) noexcept
-        {
-            pending.store (latency, std::memory_order_relaxed);
-            blocks.store (blocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        }
-
+        ~LatencyReporter() override { stopTimer(); }
+        void store (int latency) noexcept { pending.store (latency, std::memory_order_relaxed); }
         void reportNow();
-        // Looks often from now on, until blocks have stopped coming for a while.
-        void lookOften();
-
-        static constexpr int oftenMs = 50, rarelyMs = 500;
-        // Looks at the oftenMs pace with no block and nothing to report before looking rarely.
-        static constexpr int quietLooksBeforeRarely = 20;
-        int lookingEveryMs() const { return getTimerInterval(); }
 
     private:
-        void timerCallback() override;
-        void parameterValueChanged (int, float) override;
-        void parameterGestureChanged (int, bool) override {}
-
+        void timerCallback() override { reportNow(); }
         ZuvoFilterAudioProcessor& processor;
         std::atomic<int> pending { -1 };
-        std::atomic<juce::uint32> blocks { 0 };
-        juce::uint32 blocksSeen = 0;
-        std::atomic<int> quietLooks { 0 };
     };
 
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
