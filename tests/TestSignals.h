@@ -42,8 +42,24 @@ inline juce::AudioBuffer<float> pinkNoise (float rmsLevel, int length, int seed,
 
 // Decaying bursts at 120 BPM: a kick (a sine falling from 110 to 45 Hz) on the beats, a snare
 // (noise through a band-pass, with a 190 Hz body) between, a closed hat on every eighth.
+// Above 48 kHz it is the 48 kHz loop resampled, as a recording played at a higher rate: made
+// sample by sample there, the snare came out 6 dB quieter against the kick at 192 kHz and the hat
+// mostly ultrasonic, another mix.
 inline juce::AudioBuffer<float> drumLoop (int length, double sampleRate)
 {
+    if (sampleRate > 48000.0)
+    {
+        const auto ratio = 48000.0 / sampleRate;
+        const auto made = drumLoop (static_cast<int> (std::ceil (length * ratio)) + 64, 48000.0);
+        juce::AudioBuffer<float> buffer (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            juce::WindowedSincInterpolator interpolator;
+            interpolator.process (ratio, made.getReadPointer (ch), buffer.getWritePointer (ch), length);
+        }
+        return buffer;
+    }
+
     const auto pi = juce::MathConstants<double>::pi;
     juce::AudioBuffer<float> buffer (2, length);
     buffer.clear();
