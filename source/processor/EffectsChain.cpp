@@ -330,8 +330,7 @@ void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block)
 
     auto incomingBlock = viewOf (incomingBuffer, block);
     incomingBlock.copyFrom (block);
-    activeStage().process (block);
-    incomingStage().process (incomingBlock);
+    FlavorProcessor::processPair (activeStage(), block, incomingStage(), incomingBlock);
     alignStage (activeIndex, block);
     alignStage (1 - activeIndex, incomingBlock);
     crossfadeStages (block, incomingBlock);
