@@ -238,11 +238,12 @@ void loadOversampled (const float* const* channels, int i, Float4 (&samples)[4])
     Float4::transpose (samples);
 }
 
-bool processorHasAvx() noexcept
+// Asked once, when the library loads, so the audio thread never waits on a first-use guard.
+const bool processorHasAvx = []
 {
-    static const bool hasAvx = __builtin_cpu_supports ("avx") != 0;
-    return hasAvx;
-}
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
 #endif
 } // namespace
 
@@ -472,7 +473,7 @@ bool PolyphaseOversampler::processUpPair (PolyphaseOversampler& a, const float* 
                                           PolyphaseOversampler& b, const float* const* inputB, int channelsB, int numSamples) noexcept
 {
 #if EFFERVO_OVERSAMPLER_PAIRS
-    if (! processorHasAvx() || &a == &b || ! a.fits (channelsA, numSamples) || ! b.fits (channelsB, numSamples))
+    if (! processorHasAvx || &a == &b || ! a.fits (channelsA, numSamples) || ! b.fits (channelsB, numSamples))
         return false;
 
     withChannelCount (channelsA, [&] (auto countA)
@@ -501,7 +502,7 @@ bool PolyphaseOversampler::processDownPair (PolyphaseOversampler& a, float* cons
                                             PolyphaseOversampler& b, float* const* outputB, int channelsB, int numSamples) noexcept
 {
 #if EFFERVO_OVERSAMPLER_PAIRS
-    if (! processorHasAvx() || &a == &b || ! a.fits (channelsA, numSamples) || ! b.fits (channelsB, numSamples))
+    if (! processorHasAvx || &a == &b || ! a.fits (channelsA, numSamples) || ! b.fits (channelsB, numSamples))
         return false;
 
     withChannelCount (channelsA, [&] (auto countA)
