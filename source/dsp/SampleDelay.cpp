@@ -62,15 +62,21 @@ void SampleDelay::process (const juce::dsp::AudioBlock<const float>& input, juce
         writeIndex = (writeIndex + count) & mask;
         return;
     }
-    if (fadeLeft == 0 && count <= mask + 1 - currentDelay)
+    if (count <= mask + 1 - juce::jmax (currentDelay, previousDelay))
     {
-        // A steady delay: the block goes into the line, then comes out `currentDelay` samples back.
+        // The block goes into the line, then comes out `currentDelay` samples back; during a
+        // fade the old tap's share is mixed in over the samples it lasts.
+        const auto fading = juce::jmin (count, fadeLeft);
         for (size_t ch = 0; ch < channels; ++ch)
         {
             auto* ring = line.getWritePointer (static_cast<int> (ch));
+            auto* out = output.getChannelPointer (ch);
             copyIntoRing (input.getChannelPointer (ch), ring, writeIndex, count);
-            copyFromRing (ring, (writeIndex - currentDelay) & mask, output.getChannelPointer (ch), count);
+            copyFromRing (ring, (writeIndex - currentDelay) & mask, out, count);
+            if (fading > 0)
+                mixOldTap (ring, (writeIndex - previousDelay) & mask, out, fading);
         }
+        fadeLeft -= fading;
         writeIndex = (writeIndex + count) & mask;
         return;
     }
@@ -119,4 +125,24 @@ void SampleDelay::copyFromRing (const float* ring, int from, float* samples, int
     const auto head = juce::jmin (count, mask + 1 - from);
     std::copy (ring + from, ring + from + head, samples);
     std::copy (ring, ring + (count - head), samples + head);
+}
+
+// Sample i of the fade gets (fadeLeft - 1 - i) / fadeLength of the old tap, the same expression
+// the per-sample loop forms; in at most two runs of the line, so the loop vectorises.
+void SampleDelay::mixOldTap (const float* ring, int from, float* samples, int count) const noexcept
+{
+    const auto step = 1.0f / static_cast<float> (fadeLength);
+    const auto head = juce::jmin (count, mask + 1 - from);
+
+    const auto mix = [&] (const float* old, int begin, int end)
+    {
+        for (int i = begin; i < end; ++i)
+        {
+            const auto now = samples[i];
+            const auto oldShare = static_cast<float> (fadeLeft - 1 - i) * step;
+            samples[i] = now + oldShare * (old[i - begin] - now);
+        }
+    };
+    mix (ring + from, 0, head);
+    mix (ring, head, count);
 }

@@ -22,6 +22,7 @@ public:
 private:
     void copyIntoRing (const float* samples, float* ring, int from, int count) const noexcept;
     void copyFromRing (const float* ring, int from, float* samples, int count) const noexcept;
+    void mixOldTap (const float* ring, int from, float* samples, int count) const noexcept;
 
     juce::AudioBuffer<float> line;   // a power of two long, so the index wraps by a mask
     int mask = 0;

@@ -74,11 +74,11 @@ TEST (SampleDelay, EqualsTheSignalReadBackFromMemoryThroughChangesAndFades)
 
     for (int block = 0; block < 400; ++block)
     {
-        // Now and then a new delay, sometimes in the middle of a fade; blocks up to twice the
-        // prepared size, which the line must handle as well.
+        // Now and then a new delay, sometimes in the middle of a fade; blocks up to six times
+        // the prepared size, longer than the line has room for beside the delay.
         if (random.nextInt (6) == 0)
             delaySamples = random.nextInt (maxDelay + 1);
-        const auto n = random.nextInt (2 * maxBlock + 1);
+        const auto n = random.nextInt (6 * maxBlock + 1);
 
         juce::AudioBuffer<float> buffer (2, juce::jmax (1, n)), expected;
         for (int ch = 0; ch < 2; ++ch)
