@@ -106,7 +106,20 @@ float BasicSaturationEngine<Parts>::getLatencyInSamples() const noexcept
 template <typename Parts>
 void BasicSaturationEngine<Parts>::process (juce::dsp::AudioBlock<float>& block, const Params& params) noexcept
 {
-    processInSlices (block, nullptr, params);
+    const auto total = block.getNumSamples();
+    const auto slice = maxBlockSize;
+
+    if (slice == 0 || total <= slice)
+    {
+        processSlice (block, nullptr, params);
+        return;
+    }
+
+    for (size_t start = 0; start < total; start += slice)
+    {
+        auto part = block.getSubBlock (start, juce::jmin (slice, total - start));
+        processSlice (part, nullptr, params);
+    }
 }
 
 template <typename Parts>
