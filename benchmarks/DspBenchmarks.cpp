@@ -82,7 +82,10 @@ double threadCpuSeconds()
 }
 
 // Each iteration times four steady blocks, makes a change (alternating between its two settings)
-// and keeps the worst of the `changeBlocks` blocks that follow.
+// and keeps the worst of the `changeBlocks` blocks that follow, then times as many steady blocks
+// again. The worst of that many steady blocks is the control: a block the system interrupts
+// (the timer tick, another process) counts its cost, and the more blocks a change spans, the
+// likelier one of them is hit, switch or no switch. The mean change block is free of that.
 void timeChangeAgainstSteady (benchmark::State& state, ZuvoFilterAudioProcessor& processor, int changeBlocks,
                               const std::function<void (bool)>& change, const char* worstCounter)
 {
@@ -98,7 +101,7 @@ void timeChangeAgainstSteady (benchmark::State& state, ZuvoFilterAudioProcessor&
         return threadCpuSeconds() - start;
     };
 
-    double steadySum = 0.0, worstSum = 0.0;
+    double steadySum = 0.0, worstSum = 0.0, changeSum = 0.0, controlWorstSum = 0.0;
     int steadyCount = 0, changes = 0;
     bool toggled = false;
 
@@ -109,17 +112,27 @@ void timeChangeAgainstSteady (benchmark::State& state, ZuvoFilterAudioProcessor&
 
         toggled = ! toggled;
         change (toggled);
-        double worst = 0.0;
+        double worst = 0.0, controlWorst = 0.0;
         for (int i = 0; i < changeBlocks; ++i)
-            worst = juce::jmax (worst, timedBlock());
+        {
+            const auto t = timedBlock();
+            changeSum += t;
+            worst = juce::jmax (worst, t);
+        }
+        for (int i = 0; i < changeBlocks; ++i)
+            controlWorst = juce::jmax (controlWorst, timedBlock());
         worstSum += worst;
+        controlWorstSum += controlWorst;
         ++changes;
     }
 
-    const auto steady = steadySum / juce::jmax (1, steadyCount), worst = worstSum / juce::jmax (1, changes);
+    const auto runs = juce::jmax (1, changes);
+    const auto steady = juce::jmax (1.0e-12, steadySum / juce::jmax (1, steadyCount)), worst = worstSum / runs;
     state.counters["steady_block_us"] = 1.0e6 * steady;
     state.counters[worstCounter] = 1.0e6 * worst;
-    state.counters["worst_over_steady"] = worst / juce::jmax (1.0e-12, steady);
+    state.counters["worst_over_steady"] = worst / steady;
+    state.counters["mean_change_over_steady"] = changeSum / (runs * juce::jmax (1, changeBlocks)) / steady;
+    state.counters["steady_worst_over_steady"] = controlWorstSum / runs / steady;
 }
 
 // A flavour change runs two flavour stages side by side until the crossfade ends (warm-up and

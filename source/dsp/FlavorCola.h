@@ -6,15 +6,32 @@
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::processCola (juce::dsp::AudioBlock<float>& block)
 {
-    const auto f = takeBlockFizz (block.getNumSamples());
-    const auto w = FlavorMath::riseSteep (f);
+    auto shaping = beginCola (block);
+    shapeAlone (block, shaping);
+    finishCola (block);
+}
+
+template <typename Parts>
+typename BasicFlavorProcessor<Parts>::Shaping BasicFlavorProcessor<Parts>::beginCola (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = shapingFizz = takeBlockFizz (block.getNumSamples());
 
     // Centred: the bias's constant offset never forms, so nothing thumps while the DC blocker
     // would settle on it; the blocker still removes what the asymmetry adds on sound.
-    saturation.process (block, { .curve = SaturationCurve::rationalAlias,
-                                .drive = 1.0f + 3.0f * std::pow (f, 2.5f),
-                                .bias = 0.1f,
-                                .centred = true });
+    return { .active = true,
+             .params = { .curve = SaturationCurve::rationalAlias,
+                         .drive = 1.0f + 3.0f * std::pow (f, 2.5f),
+                         .bias = 0.1f,
+                         .centred = true },
+             .companion = {} };
+}
+
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::finishCola (juce::dsp::AudioBlock<float>& block)
+{
+    const auto f = shapingFizz;
+    const auto w = FlavorMath::riseSteep (f);
+
     colaDcBlocker.process (block);
 
     colaCompressor.setThreshold (-6.0f - 24.0f * f);

@@ -1,5 +1,12 @@
 #include "dsp/PolyphaseOversampler.h"
 
+#if EFFERVO_FLOAT4_SSE && (defined(__GNUC__) || defined(__clang__))
+ #define EFFERVO_OVERSAMPLER_PAIRS 1
+ #include <immintrin.h>
+#else
+ #define EFFERVO_OVERSAMPLER_PAIRS 0
+#endif
+
 namespace
 {
 using Design = juce::dsp::FilterDesign<float>;
@@ -148,6 +155,96 @@ void withChannelCount (int numChannels, Function&& f) noexcept
         default: break;
     }
 }
+
+#if EFFERVO_OVERSAMPLER_PAIRS
+// Eight lanes: the first oversampler's four in the low half, the second's in the high half.
+// Only multiplies, adds and subtracts, without FMA, so each lane rounds as Float4's does.
+ #define EFFERVO_AVX __attribute__ ((target ("avx")))
+
+EFFERVO_AVX inline __m256 join (Float4 low, Float4 high) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (low.v), high.v, 1);
+}
+EFFERVO_AVX inline Float4 lowHalf (__m256 x) noexcept { return { _mm256_castps256_ps128 (x) }; }
+EFFERVO_AVX inline Float4 highHalf (__m256 x) noexcept { return { _mm256_extractf128_ps (x, 1) }; }
+
+template <size_t N>
+struct PairedCascade
+{
+    __m256 alpha[N], state[N];
+
+    EFFERVO_AVX PairedCascade (const PolyphaseOversampler::AllpassCascade<N>& a, const PolyphaseOversampler::AllpassCascade<N>& b) noexcept
+    {
+        for (size_t n = 0; n < N; ++n)
+        {
+            alpha[n] = join (a.alpha[n], b.alpha[n]);
+            state[n] = join (a.state[n], b.state[n]);
+        }
+    }
+
+    EFFERVO_AVX void storeStates (PolyphaseOversampler::AllpassCascade<N>& a, PolyphaseOversampler::AllpassCascade<N>& b) const noexcept
+    {
+        for (size_t n = 0; n < N; ++n)
+        {
+            a.state[n] = lowHalf (state[n]);
+            b.state[n] = highHalf (state[n]);
+        }
+    }
+
+    // AllpassCascade::process, operation for operation.
+    EFFERVO_AVX __m256 process (__m256 input) noexcept
+    {
+        for (size_t n = 0; n < N; ++n)
+        {
+            const auto output = _mm256_add_ps (_mm256_mul_ps (alpha[n], input), state[n]);
+            state[n] = _mm256_sub_ps (input, _mm256_mul_ps (alpha[n], output));
+            input = output;
+        }
+        return input;
+    }
+};
+
+template <size_t Direct, size_t Delayed>
+struct PairedHalfBand
+{
+    PairedCascade<Direct> direct;
+    PairedCascade<Delayed> delayed;
+    __m256 delay;
+
+    EFFERVO_AVX PairedHalfBand (const PolyphaseOversampler::HalfBand<Direct, Delayed>& a,
+                                const PolyphaseOversampler::HalfBand<Direct, Delayed>& b) noexcept
+        : direct (a.direct, b.direct), delayed (a.delayed, b.delayed), delay (join (a.delay, b.delay))
+    {
+    }
+
+    EFFERVO_AVX void storeStates (PolyphaseOversampler::HalfBand<Direct, Delayed>& a,
+                                  PolyphaseOversampler::HalfBand<Direct, Delayed>& b) const noexcept
+    {
+        direct.storeStates (a.direct, b.direct);
+        delayed.storeStates (a.delayed, b.delayed);
+        a.delay = lowHalf (delay);
+        b.delay = highHalf (delay);
+    }
+};
+
+// Four consecutive 4x samples of each channel, lanes of channels beyond Channels silent, transposed
+// into one Float4 per 4x sample: the downsampler's input for one base-rate sample.
+template <int Channels>
+void loadOversampled (const float* const* channels, int i, Float4 (&samples)[4]) noexcept
+{
+    for (int ch = 0; ch < 4; ++ch)
+        samples[ch] = ch < Channels ? Float4::load (channels[ch < Channels ? ch : 0] + PolyphaseOversampler::factor * i)
+                                    : Float4::broadcast (0.0f);
+    Float4::transpose (samples);
+}
+
+// Asked once, when the library loads, so the audio thread never waits on a first-use guard.
+const bool processorHasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+#endif
 } // namespace
 
 void PolyphaseOversampler::prepare (int numChannels, int maximumBlockSize)
@@ -288,4 +385,144 @@ void PolyphaseOversampler::downsample (float* const* output, int numSamples) noe
 
     down2Filters = second;
     down1Filters = first;
+}
+
+bool PolyphaseOversampler::fits (int numChannels, int numSamples) const noexcept
+{
+    return numChannels >= 1 && numChannels <= preparedChannels && numSamples >= 0 && numSamples <= maxBlockSize;
+}
+
+juce::dsp::AudioBlock<float> PolyphaseOversampler::getOversampledBlock (int numChannels, int numSamples) noexcept
+{
+    return { channelPointers, static_cast<size_t> (juce::jlimit (0, preparedChannels, numChannels)),
+             static_cast<size_t> (juce::jlimit (0, maxBlockSize, numSamples) * factor) };
+}
+
+#if EFFERVO_OVERSAMPLER_PAIRS
+namespace
+{
+template <int ChannelsA, int ChannelsB, typename First, typename Second>
+EFFERVO_AVX void upsamplePair (First& firstA, Second& secondA, float* const* outA, const float* const* inA,
+                               First& firstB, Second& secondB, float* const* outB, const float* const* inB,
+                               int numSamples) noexcept
+{
+    PairedHalfBand first (firstA, firstB);
+    PairedHalfBand second (secondA, secondB);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = join (gather<ChannelsA> (inA, i), gather<ChannelsB> (inB, i));
+        const auto even = first.direct.process (x);
+        const auto odd = first.delayed.process (x);
+
+        const __m256 samples[4] = { second.direct.process (even), second.delayed.process (even),
+                                    second.direct.process (odd), second.delayed.process (odd) };
+        Float4 low[4], high[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            low[k] = lowHalf (samples[k]);
+            high[k] = highHalf (samples[k]);
+        }
+        Float4::transpose (low);
+        Float4::transpose (high);
+
+        for (int ch = 0; ch < ChannelsA; ++ch)
+            low[ch].store (outA[ch] + PolyphaseOversampler::factor * i);
+        for (int ch = 0; ch < ChannelsB; ++ch)
+            high[ch].store (outB[ch] + PolyphaseOversampler::factor * i);
+    }
+
+    first.storeStates (firstA, firstB);
+    second.storeStates (secondA, secondB);
+}
+
+template <int ChannelsA, int ChannelsB, typename Second, typename First>
+EFFERVO_AVX void downsamplePair (Second& secondA, First& firstA, float* const* outA, const float* const* inA,
+                                 Second& secondB, First& firstB, float* const* outB, const float* const* inB,
+                                 int numSamples) noexcept
+{
+    PairedHalfBand second (secondA, secondB);
+    PairedHalfBand first (firstA, firstB);
+    const auto half = _mm256_set1_ps (0.5f);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Float4 low[4], high[4];
+        loadOversampled<ChannelsA> (inA, i, low);
+        loadOversampled<ChannelsB> (inB, i, high);
+
+        const auto y0 = _mm256_mul_ps (_mm256_add_ps (second.delay, second.direct.process (join (low[0], high[0]))), half);
+        second.delay = second.delayed.process (join (low[1], high[1]));
+        const auto y1 = _mm256_mul_ps (_mm256_add_ps (second.delay, second.direct.process (join (low[2], high[2]))), half);
+        second.delay = second.delayed.process (join (low[3], high[3]));
+
+        const auto y = _mm256_mul_ps (_mm256_add_ps (first.delay, first.direct.process (y0)), half);
+        first.delay = first.delayed.process (y1);
+
+        scatter<ChannelsA> (lowHalf (y), outA, i);
+        scatter<ChannelsB> (highHalf (y), outB, i);
+    }
+
+    second.storeStates (secondA, secondB);
+    first.storeStates (firstA, firstB);
+}
+} // namespace
+#endif
+
+bool PolyphaseOversampler::processUpPair (PolyphaseOversampler& a, const float* const* inputA, int channelsA,
+                                          PolyphaseOversampler& b, const float* const* inputB, int channelsB, int numSamples) noexcept
+{
+#if EFFERVO_OVERSAMPLER_PAIRS
+    if (! processorHasAvx || &a == &b || ! a.fits (channelsA, numSamples) || ! b.fits (channelsB, numSamples))
+        return false;
+
+    withChannelCount (channelsA, [&] (auto countA)
+    {
+        withChannelCount (channelsB, [&] (auto countB)
+        {
+            upsamplePair<decltype (countA)::value, decltype (countB)::value> (
+                a.up1Filters, a.up2Filters, a.channelPointers, inputA, b.up1Filters, b.up2Filters, b.channelPointers, inputB, numSamples);
+        });
+    });
+
+    for (auto* o : { &a, &b })
+        if (o->flushAfterEachBlock)
+        {
+            snapToZero (o->up1Filters);
+            snapToZero (o->up2Filters);
+        }
+    return true;
+#else
+    juce::ignoreUnused (a, inputA, channelsA, b, inputB, channelsB, numSamples);
+    return false;
+#endif
+}
+
+bool PolyphaseOversampler::processDownPair (PolyphaseOversampler& a, float* const* outputA, int channelsA,
+                                            PolyphaseOversampler& b, float* const* outputB, int channelsB, int numSamples) noexcept
+{
+#if EFFERVO_OVERSAMPLER_PAIRS
+    if (! processorHasAvx || &a == &b || ! a.fits (channelsA, numSamples) || ! b.fits (channelsB, numSamples))
+        return false;
+
+    withChannelCount (channelsA, [&] (auto countA)
+    {
+        withChannelCount (channelsB, [&] (auto countB)
+        {
+            downsamplePair<decltype (countA)::value, decltype (countB)::value> (
+                a.down2Filters, a.down1Filters, outputA, a.channelPointers, b.down2Filters, b.down1Filters, outputB, b.channelPointers, numSamples);
+        });
+    });
+
+    for (auto* o : { &a, &b })
+        if (o->flushAfterEachBlock)
+        {
+            snapToZero (o->down2Filters);
+            snapToZero (o->down1Filters);
+        }
+    return true;
+#else
+    juce::ignoreUnused (a, outputA, channelsA, b, outputB, channelsB, numSamples);
+    return false;
+#endif
 }

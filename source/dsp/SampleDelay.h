@@ -12,7 +12,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, int maxDelay, int fadeSamples);
     void reset() noexcept;
 
-    int getMaximumDelay() const noexcept { return mask; }
+    int getMaximumDelay() const noexcept { return longest; }
 
     // Writes `input` into the line and `output` (same size, or the same block) with the input
     // `delay` samples late.
@@ -20,8 +20,13 @@ public:
                   int delay) noexcept;
 
 private:
+    void copyIntoRing (const float* samples, float* ring, int from, int count) const noexcept;
+    void copyFromRing (const float* ring, int from, float* samples, int count) const noexcept;
+    void mixOldTap (const float* ring, int from, float* samples, int count) const noexcept;
+
     juce::AudioBuffer<float> line;   // a power of two long, so the index wraps by a mask
     int mask = 0;
+    int longest = 0;
     int writeIndex = 0;
     int currentDelay = 0, previousDelay = 0;
     int fadeLength = 1, fadeLeft = 0;

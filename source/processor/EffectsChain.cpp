@@ -330,8 +330,7 @@ void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block)
 
     auto incomingBlock = viewOf (incomingBuffer, block);
     incomingBlock.copyFrom (block);
-    activeStage().process (block);
-    incomingStage().process (incomingBlock);
+    FlavorProcessor::processPair (activeStage(), block, incomingStage(), incomingBlock);
     alignStage (activeIndex, block);
     alignStage (1 - activeIndex, incomingBlock);
     crossfadeStages (block, incomingBlock);
@@ -349,45 +348,63 @@ void EffectsChain::alignStage (int index, juce::dsp::AudioBlock<float>& block) n
 // level matching has caught up.
 void EffectsChain::crossfadeStages (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock)
 {
-    const auto channels = block.getNumChannels();
+    const auto n = block.getNumSamples();
+    const auto warming = juce::jmin (n, static_cast<size_t> (juce::jmax (0, transition.warmUpLeft)));
+
+    std::fill_n (fadedShares.begin(), warming, 0.0f);
+    if (warming > 0)
+        warmUp (block, incomingBlock, warming);
+    if (warming < n)
+        fadeIn (block, incomingBlock, warming);
+}
+
+// The first `count` samples: both stages' energies, sample by sample in order, over those in the
+// second half of the warm-up.
+void EffectsChain::warmUp (const juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock, size_t count)
+{
     auto& t = transition;
-    auto* shares = fadedShares.data();
+    const auto firstMeasured = static_cast<size_t> (juce::jlimit (0, static_cast<int> (count), t.warmUpLeft - warmUpSamples / 2));
+    const auto channels = block.getNumChannels();
 
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
-    {
-        shares[i] = 0.0f;
-
-        if (t.warmUpLeft > 0)
-        {
-            if (t.warmUpLeft <= warmUpSamples / 2)
-                for (size_t ch = 0; ch < channels; ++ch)
-                {
-                    const auto a = block.getChannelPointer (ch)[i], b = incomingBlock.getChannelPointer (ch)[i];
-                    t.activeEnergy += static_cast<double> (a) * a;
-                    t.incomingEnergy += static_cast<double> (b) * b;
-                }
-
-            if (--t.warmUpLeft == 0)
-            {
-                constexpr double silent = 1.0e-12;
-                const auto measured = t.activeEnergy > silent && t.incomingEnergy > silent;
-                t.incomingGain = measured ? static_cast<float> (juce::jlimit (0.25, 4.0, std::sqrt (t.activeEnergy / t.incomingEnergy)))
-                                          : 1.0f;
-            }
-            continue;
-        }
-
-        const auto g = juce::jmin (1.0f, static_cast<float> (t.fadePosition + 1) / static_cast<float> (fadeSamples));
-        const auto incomingShare = g * t.incomingGain;
-        const auto activeShare = 1.0f - g;
-        ++t.fadePosition;
-        shares[i] = g;
-
+    for (size_t i = firstMeasured; i < count; ++i)
         for (size_t ch = 0; ch < channels; ++ch)
         {
-            auto& sample = block.getChannelPointer (ch)[i];
-            sample = activeShare * sample + incomingShare * incomingBlock.getChannelPointer (ch)[i];
+            const auto a = block.getChannelPointer (ch)[i], b = incomingBlock.getChannelPointer (ch)[i];
+            t.activeEnergy += static_cast<double> (a) * a;
+            t.incomingEnergy += static_cast<double> (b) * b;
         }
+
+    t.warmUpLeft -= static_cast<int> (count);
+    if (t.warmUpLeft == 0)
+    {
+        constexpr double silent = 1.0e-12;
+        const auto measured = t.activeEnergy > silent && t.incomingEnergy > silent;
+        t.incomingGain = measured ? static_cast<float> (juce::jlimit (0.25, 4.0, std::sqrt (t.activeEnergy / t.incomingEnergy))) : 1.0f;
+    }
+}
+
+// From sample `from` on: each sample's share of the incoming stage, then the mix, channel by
+// channel, so that both loops vectorise.
+void EffectsChain::fadeIn (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock, size_t from)
+{
+    auto& t = transition;
+    const auto n = block.getNumSamples();
+    const auto count = static_cast<int> (n - from);
+    auto* shares = fadedShares.data() + from;
+    const auto length = static_cast<float> (fadeSamples);
+
+    for (int i = 0; i < count; ++i)
+        shares[i] = juce::jmin (1.0f, static_cast<float> (t.fadePosition + 1 + i) / length);
+    t.fadePosition += count;
+
+    const auto incomingGain = t.incomingGain;
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* active = block.getChannelPointer (ch) + from;
+        const auto* incoming = incomingBlock.getChannelPointer (ch) + from;
+
+        for (int i = 0; i < count; ++i)
+            active[i] = (1.0f - shares[i]) * active[i] + (shares[i] * incomingGain) * incoming[i];
     }
 }
 

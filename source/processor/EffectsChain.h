@@ -86,6 +86,8 @@ private:
     int stageLatency (int index) const noexcept;
     void alignStage (int index, juce::dsp::AudioBlock<float>& block) noexcept;
     void crossfadeStages (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock);
+    void warmUp (const juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock, size_t count);
+    void fadeIn (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock, size_t from);
     void finishTransition();
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& block);
     void mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, bool bypassed);

@@ -207,3 +207,75 @@ TEST (PolyphaseOversampler, ResetForgetsHistory)
         for (int i = 0; i < maxBlock; ++i)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << ch << ", " << i;
 }
+
+// Two oversamplers in one pass of eight lanes against each in its own pass: every lane does the
+// same operations in the same order, so the 4x signals and the outputs must agree exactly, for
+// every pairing of channel counts and ragged blocks (the states carry from block to block).
+TEST (PolyphaseOversampler, APairInOnePassEqualsEachInItsOwn)
+{
+    const auto input = noise();
+    const auto sizes = randomSizes();
+    bool paired = true;
+
+    for (int channelsA = 1; channelsA <= PolyphaseOversampler::maxChannels; ++channelsA)
+        for (int channelsB = 1; channelsB <= PolyphaseOversampler::maxChannels; ++channelsB)
+        {
+            PolyphaseOversampler pairA, pairB, soloA, soloB;
+            for (auto* os : { &pairA, &soloA })
+                os->prepare (channelsA, maxBlock);
+            for (auto* os : { &pairB, &soloB })
+                os->prepare (channelsB, maxBlock);
+
+            // B's channels take the signal from channel 4 on, so no lane repeats another.
+            juce::AudioBuffer<float> a (channelsA, maxBlock), b (channelsB, maxBlock), a2, b2;
+            float largest = 0.0f;
+            int position = 0;
+
+            for (const auto n : sizes)
+            {
+                for (int ch = 0; ch < channelsA; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        a.setSample (ch, i, input (ch, position + i));
+                for (int ch = 0; ch < channelsB; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        b.setSample (ch, i, 0.5f * input (3 - ch, totalSamples - 1 - position - i));
+                a2.makeCopyOf (a, true);
+                b2.makeCopyOf (b, true);
+
+                paired = PolyphaseOversampler::processUpPair (pairA, a.getArrayOfReadPointers(), channelsA,
+                                                              pairB, b.getArrayOfReadPointers(), channelsB, n);
+                if (! paired)
+                    break;
+
+                const auto upA = soloA.processUp (a2.getArrayOfReadPointers(), channelsA, n);
+                const auto upB = soloB.processUp (b2.getArrayOfReadPointers(), channelsB, n);
+                const std::pair<juce::dsp::AudioBlock<float>, juce::dsp::AudioBlock<float>> ups[] = {
+                    { pairA.getOversampledBlock (channelsA, n), upA }, { pairB.getOversampledBlock (channelsB, n), upB }
+                };
+                for (const auto& [mine, reference] : ups)
+                    for (size_t ch = 0; ch < reference.getNumChannels(); ++ch)
+                    {
+                        for (size_t i = 0; i < reference.getNumSamples(); ++i)
+                            largest = juce::jmax (largest, std::abs (mine.getSample (static_cast<int> (ch), static_cast<int> (i))
+                                                                     - reference.getSample (static_cast<int> (ch), static_cast<int> (i))));
+                        shape (mine.getChannelPointer (ch), mine.getNumSamples());
+                        shape (reference.getChannelPointer (ch), reference.getNumSamples());
+                    }
+
+                ASSERT_TRUE (PolyphaseOversampler::processDownPair (pairA, a.getArrayOfWritePointers(), channelsA,
+                                                                    pairB, b.getArrayOfWritePointers(), channelsB, n));
+                soloA.processDown (a2.getArrayOfWritePointers(), channelsA, n);
+                soloB.processDown (b2.getArrayOfWritePointers(), channelsB, n);
+
+                for (const auto& [mine, reference] : { std::pair (&a, &a2), std::pair (&b, &b2) })
+                    for (int ch = 0; ch < mine->getNumChannels(); ++ch)
+                        for (int i = 0; i < n; ++i)
+                            largest = juce::jmax (largest, std::abs (mine->getSample (ch, i) - reference->getSample (ch, i)));
+                position += n;
+            }
+
+            if (! paired)
+                GTEST_SKIP() << "this processor cannot run the pair in one pass";
+            EXPECT_EQ (largest, 0.0f) << channelsA << " + " << channelsB << " channels, seed " << seed;
+        }
+}
