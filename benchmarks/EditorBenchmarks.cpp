@@ -52,8 +52,8 @@ void BM_EditorFrame (benchmark::State& state)
 
 // One idle frame as a window on screen paints it: the rectangles the tick asked to repaint,
 // cleared and then painted through a clip of just those, the way the Linux window does it.
-// Arguments: width, height. Cola, fizz 50, dark theme, carbonated. "pixels" counts the cleared
-// area.
+// Arguments: width, height, carbonated (1) or flat (0). Cola, fizz 50, dark theme. "pixels" counts
+// the cleared area.
 void BM_EditorIdleFrame (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -62,6 +62,7 @@ void BM_EditorIdleFrame (benchmark::State& state)
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     editor->setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    setParameter (processor.apvts, ParameterIDs::Filter::carbonated, static_cast<float> (state.range (2)));
     auto& window = dynamic_cast<ZuvoFilterAudioProcessorEditor&> (*editor);
     for (int i = 0; i < 150; ++i)
         window.tick();
@@ -86,9 +87,9 @@ void BM_EditorIdleFrame (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
-    state.SetLabel (std::to_string (state.range (0)) + "x" + std::to_string (state.range (1)));
+    state.SetLabel (std::to_string (state.range (0)) + "x" + std::to_string (state.range (1)) + (state.range (2) != 0 ? "" : " flat"));
 }
 } // namespace
 
 BENCHMARK (BM_EditorFrame)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 50, 100 } })->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_EditorIdleFrame)->Args ({ 420, 560 })->Args ({ 600, 800 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EditorIdleFrame)->Args ({ 420, 560, 1 })->Args ({ 600, 800, 1 })->Args ({ 420, 560, 0 })->Args ({ 600, 800, 0 })->Unit (benchmark::kMicrosecond);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Usage: benchmarks/idle-cpu.sh [STANDALONE_BINARY] [SECONDS]
-# The Standalone app left open and idle on a virtual X screen: how much of one core it uses, read
-# from /proc over SECONDS (10), in the states a person leaves it in:
+# Usage: benchmarks/idle-cpu.sh [STANDALONE_BINARY] [SECONDS] [REST_SECONDS]
+# The Standalone app left open and idle on a virtual X screen: how much of one core it uses over
+# SECONDS (10), or REST_SECONDS (30) in the states where it should be all but asleep, in the
+# states a person leaves it in:
 #   visible        at the default size (420 x 560), bubbles rising
-#   carbonated off the switch clicked off: bubbles still, only the knob's rings move
+#   carbonated off the switch clicked off: bubbles still, only the knob's rings move; also as a
+#                  share of the visible figure measured just before it
 #   minimised      iconified as a window manager does it (below), then shown again
 #   covered        another window wholly on top of it
 #   600x800        the largest size, bubbles rising
@@ -11,6 +13,12 @@
 # or EFFERVO_FLOOR): a bare window of the same size that repaints nothing, or one box 62.5 times a
 # second, each visible; with no box and with the knob-sized one also covered and minimised.
 # A measurement for people, not a test: it prints the figures and fails only if it cannot measure.
+#
+# The CPU time is the scheduler's own count in nanoseconds, summed over the program's threads
+# (/proc/PID/task/*/schedstat): the clock ticks of /proc/PID/stat come 100 a second, a tenth of
+# a percent over 10 s, and are charged to whoever runs when one falls, which a program that wakes
+# briefly a few times a second seldom is. Beside it, how often the program's threads were put
+# on a core (a wake-up each, near enough), a second. EFFERVO_IDLE_THREADS=1 lists them per thread.
 #
 # The virtual screen has no window manager. Minimising is what a window manager does to a
 # window it iconifies: it sets the window's WM_STATE to Iconic, adds _NET_WM_STATE_HIDDEN to its
@@ -20,6 +28,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 app="${1:-$root/build/Effervo_artefacts/Release/Standalone/Effervo}"
 seconds="${2:-10}"
+rest_seconds="${3:-30}"
 floor="${EFFERVO_FLOOR:-$(dirname "$app")/../../../benchmarks/effervo_window_floor}"
 
 if [ ! -x "$app" ]; then
@@ -30,19 +39,41 @@ for tool in xvfb-run xdotool python3; do
     command -v "$tool" >/dev/null || { echo "needs $tool (Debian packages xvfb, xdotool, python3)" >&2; exit 1; }
 done
 
-# CPU time (user + system) of a process in clock ticks, fields 14 and 15 of /proc/PID/stat.
-cpu_ticks() {
-    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
+# One line per thread: id, name, nanoseconds on a core, times put on a core.
+thread_times() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        { read -r ns _ slices <"$task/schedstat" && echo "${task##*/} $(tr ' ' _ <"$task/comm") $ns $slices"; } 2>/dev/null || true
+    done
 }
 
+# measure PID LABEL [SECONDS]: prints the share of one core and the wake-ups a second, and keeps
+# the share in last_percent. A thread that ends within the window takes its time with it: it is
+# named, and the figure covers the threads that lived through the window.
 measure() {
-    local pid=$1 label=$2 before after
+    local pid=$1 label=$2 span=${3:-$seconds} before after report
     sleep 2 # let the change settle and the caches fill
-    before=$(cpu_ticks "$pid")
-    sleep "$seconds"
-    after=$(cpu_ticks "$pid")
-    awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" -v l="$label" \
-        'BEGIN { printf "%-30s %5.1f %% of one core\n", l, 100 * t / hz / s }'
+    before=$(thread_times "$pid")
+    sleep "$span"
+    after=$(thread_times "$pid")
+    [ -n "$after" ] || { echo "$label: the program is gone" >&2; exit 1; }
+    report=$(awk -v s="$span" -v l="$label" -v each="${EFFERVO_IDLE_THREADS:-0}" '
+        NR == FNR { ns[$1] = $3; n[$1] = $4; name[$1] = $2; next }
+        ($1 in ns) {
+            dt = $3 - ns[$1]; dn = $4 - n[$1]; total += dt; wakes += dn
+            if (each == 1 && dn > 0)
+                lines = lines sprintf("    %-26s %7.3f %% %7.1f /s\n", $2, 100 * dt / 1e9 / s, dn / s)
+            delete ns[$1]; delete name[$1]; next
+        }
+        { born = born " " $2 }
+        END {
+            for (t in name) gone = gone " " name[t]
+            printf "%-30s %6.2f %% of one core %7.1f wake-ups/s over %d s%s%s\n%s", l, 100 * total / 1e9 / s, wakes / s, s,
+                   born == "" ? "" : "; new:" born, gone == "" ? "" : "; ended:" gone, lines
+            printf "%.3f\n", 100 * total / 1e9 / s
+        }' <(echo "$before") <(echo "$after"))
+    echo "$report" | sed '$d'
+    last_percent=$(echo "$report" | tail -1)
 }
 
 # wm_state WINDOW iconic|normal: iconifies or restores a window as a window manager would.
@@ -134,14 +165,16 @@ on_screen() {
     bar=$(( ${geometry#*x} - 560 ))
     echo "window $geometry including a ${bar}-pixel bar above the editor"
     measure "$effervo" "visible 420x560"
+    local visible=$last_percent
 
     # The switch's middle, in the editor: panel (20, 120) + switch box (215, 325) + switch (60, 54).
     xdotool mousemove --window "$effervo_window" 295 $((499 + bar)) click 1 mousemove 1270 1010
     measure "$effervo" "carbonated off"
+    awk -v off="$last_percent" -v on="$visible" 'BEGIN { printf "%-30s %6.0f %% of visible\n", "carbonated off", 100 * off / on }'
     xdotool mousemove --window "$effervo_window" 295 $((499 + bar)) click 1 mousemove 1270 1010
 
     wm_state "$effervo_window" iconic
-    measure "$effervo" "minimised"
+    measure "$effervo" "minimised" "$rest_seconds"
     wm_state "$effervo_window" normal
     measure "$effervo" "shown again"
 
@@ -149,7 +182,7 @@ on_screen() {
     start_shown "$floor" 1280 1024
     local cover=$pid
     xdotool windowmove "$window" 0 0 windowraise "$window"
-    measure "$effervo" "covered by another window"
+    measure "$effervo" "covered by another window" "$rest_seconds"
     stop "$cover"
 
     xdotool windowsize "$effervo_window" 600 $((800 + bar))
@@ -167,20 +200,20 @@ on_screen() {
             start_shown "$floor" 1280 1024
             cover=$pid
             xdotool windowmove "$window" 0 0 windowraise "$window"
-            measure "$bare" "floor $1x$2, box $3x$4, covered"
+            measure "$bare" "floor $1x$2, box $3x$4, covered" "$rest_seconds"
             stop "$cover"
             wm_state "$bare_window" iconic
-            measure "$bare" "floor $1x$2, box $3x$4, minimised"
+            measure "$bare" "floor $1x$2, box $3x$4, minimised" "$rest_seconds"
         fi
         stop "$bare"
     done
     rm -rf "$XDG_CONFIG_HOME"
 }
 
-if [ "${3:-}" = "--on-screen" ]; then
+if [ "${4:-}" = "--on-screen" ]; then
     on_screen
     exit 0
 fi
-echo "Standalone idle over ${seconds} s: $app"
+echo "Standalone idle over ${seconds} s, ${rest_seconds} s minimised or covered: $app"
 # -noreset: the atoms named above outlive the short program that names them.
-xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -noreset" bash "$0" "$app" "$seconds" --on-screen
+xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -noreset" bash "$0" "$app" "$seconds" "$rest_seconds" --on-screen

@@ -12,4 +12,7 @@ struct ProcessorTestAccess
     {
         processor.effectsChain->setRandomSeed (seed);
     }
+
+    // Whether the processor looks for a latency change to pass on to the host.
+    static bool looksForLatencyChanges (const ZuvoFilterAudioProcessor& processor) { return processor.latencyReporter.isLooking(); }
 };

@@ -92,6 +92,8 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     findPictured (*this);
 
     gestureHistory.listenOn (this);
+    // Told of the pointer over every child too.
+    addMouseListener (this, true);
     wake();
 }
 
@@ -118,6 +120,25 @@ void ZuvoFilterAudioProcessorEditor::visibilityChanged()
     triggerAsyncUpdate();
 }
 
+void ZuvoFilterAudioProcessorEditor::mouseEnter (const juce::MouseEvent&)
+{
+    followPointer();
+}
+
+// Leaving one child for another is no leaving: whether the pointer left is settled afterwards.
+void ZuvoFilterAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+{
+    triggerAsyncUpdate();
+}
+
+void ZuvoFilterAudioProcessorEditor::followPointer()
+{
+    if (resting || ! isMouseOverOrDragging (true))
+        tooltipWindow.reset();
+    else if (tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
+}
+
 bool ZuvoFilterAudioProcessorEditor::isSeen() const
 {
     return isShowing();
@@ -138,11 +159,11 @@ void ZuvoFilterAudioProcessorEditor::wake()
     refreshesSinceLook = 0;
     frameClock.restart();
     vBlank = juce::VBlankAttachment (this, [this] { onVBlank(); });
-    if (tooltipWindow == nullptr)
-        tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
+    followPointer();
 }
 
-// Shown or hidden, painted or moved: whether to rest is settled here, out of the call that told.
+// Shown or hidden, painted or moved, the pointer gone: whether to rest, and to keep tooltips, is
+// settled here, out of the call that told.
 void ZuvoFilterAudioProcessorEditor::handleAsyncUpdate()
 {
     const auto seen = isSeen();
@@ -150,6 +171,7 @@ void ZuvoFilterAudioProcessorEditor::handleAsyncUpdate()
         wake();
     else if (! resting && ! seen)
         rest();
+    followPointer();
 }
 
 ZuvoFilterAudioProcessorEditor::~ZuvoFilterAudioProcessorEditor()

@@ -27,6 +27,8 @@ public:
     void resized() override;
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
 
     // One frame of animation, tickSeconds long: the window follows its parameters, the knob and
     // the bubbles move, and what moved is repainted. The display's refreshes call it.
@@ -44,6 +46,9 @@ public:
 
     // This window's flavour index, read from its own instance at each tick.
     int getFlavor() const noexcept { return flavor; }
+
+    // Whether the window keeps a tooltip window: while awake and the pointer is over it.
+    bool hasTooltipWindow() const noexcept { return tooltipWindow != nullptr; }
 
     // While nobody can see the window it rests: no frame callback, no timer, nothing animates.
     // Any sign that it shows again (it is painted, made visible, moved to another parent) wakes
@@ -77,6 +82,9 @@ private:
     void onVBlank();
     void rest();
     void wake();
+    // Tooltips come only to a pointer over the window: their window, and the framework's watch on
+    // the pointer that comes with it, look ten times a second, for nothing while it is elsewhere.
+    void followPointer();
     void handleAsyncUpdate() override;
 
     // Minimising the window that holds the editor (the Standalone's, a host's) tells only that

@@ -19,10 +19,11 @@ ZuvoFilterAudioProcessor::ZuvoFilterAudioProcessor()
 
 ZuvoFilterAudioProcessor::~ZuvoFilterAudioProcessor() = default;
 
-// Twenty times a second: a host hears of an HQ switch about as soon as a person would, and a
-// look at one atomic costs nothing. Without a message manager a timer would never fire.
-ZuvoFilterAudioProcessor::LatencyReporter::LatencyReporter (ZuvoFilterAudioProcessor& owner) : processor (owner)
+// Twenty times a second: a host hears of an HQ switch about as soon as a person would. Without a
+// message manager a timer would never fire.
+void ZuvoFilterAudioProcessor::LatencyReporter::start()
 {
+    reportNow();
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (50);
 }
@@ -42,11 +43,14 @@ void ZuvoFilterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
                              static_cast<juce::uint32> (maximumExpectedSamplesPerBlock),
                              static_cast<juce::uint32> (getTotalNumOutputChannels()) });
     latencyReporter.store (effectsChain->getLatencySamples());
-    latencyReporter.reportNow();
+    latencyReporter.start();
 }
 
-// The chain keeps its buffers until the next preparation.
-void ZuvoFilterAudioProcessor::releaseResources() {}
+// The chain keeps its buffers until the next preparation; no block comes before it.
+void ZuvoFilterAudioProcessor::releaseResources()
+{
+    latencyReporter.stop();
+}
 
 void ZuvoFilterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

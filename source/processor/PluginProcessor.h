@@ -52,16 +52,24 @@ private:
 
     // Tells the host of a latency change from the message thread. The audio thread only stores
     // the latency: posting a message from there takes the queue's lock and may allocate, and
-    // reporting it there takes the processor's listener lock. A timer on the message thread
-    // passes a change on; a host with no message loop (an offline renderer) learns the latency
-    // from prepareToPlay, which reports it at once.
+    // reporting it there takes the processor's listener lock. From preparation until the
+    // resources are released, while blocks may come, a timer on the message thread passes a
+    // change on; outside that span no block can change it, and an unprepared instance (a
+    // Standalone app without an audio device) wakes nobody.
+    // A host with no message loop (an offline renderer) learns the latency from prepareToPlay,
+    // which reports it at once. Only preparation and release start and stop the timer, never its
+    // own callback: a host may destroy the instance on another thread while that runs.
     class LatencyReporter : private juce::Timer
     {
     public:
-        explicit LatencyReporter (ZuvoFilterAudioProcessor& owner);
+        explicit LatencyReporter (ZuvoFilterAudioProcessor& owner) : processor (owner) {}
         ~LatencyReporter() override { stopTimer(); }
         void store (int latency) noexcept { pending.store (latency, std::memory_order_relaxed); }
         void reportNow();
+        // Reports now and looks twenty times a second until stop(); from the thread that prepares.
+        void start();
+        void stop() { stopTimer(); }
+        bool isLooking() const { return isTimerRunning(); }
 
     private:
         void timerCallback() override { reportNow(); }

@@ -15,6 +15,21 @@ protected:
     FocusRing& focusRing() { return *child<FocusRing> (*editor); }
     bool carbonated() { return parameterValue (processor.apvts, ParameterIDs::Filter::carbonated) > 0.5f; }
     int flavor() { return static_cast<int> (parameterValue (processor.apvts, ParameterIDs::Flavor::type)); }
+
+    // The pointer as the window system reports it, moved to a point of the window (or well off
+    // it); within a second, whether the window keeps a tooltip window should follow.
+    void pointAt (juce::Point<float> at)
+    {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        time += 100;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+        const auto over = editor->getLocalBounds().toFloat().contains (at);
+        for (int i = 0; i < 200 && editor->hasTooltipWindow() != over; ++i)
+            live (5);
+    }
+    void pointer (bool overTheWindow) { pointAt (overTheWindow ? editor->getLocalBounds().getCentre().toFloat() : juce::Point<float> (-60.0f, -60.0f)); }
 };
 
 // Pixels in the focused picture that are the ring's colour where the unfocused one had something
@@ -235,6 +250,7 @@ TEST_F (InHand, RestsWhileUnseenAndGoesOnFromWhereItWas)
         return n;
     };
 
+    pointer (true);
     for (const auto& way : ways)
     {
         live (300);
@@ -274,6 +290,9 @@ TEST_F (InHand, RestsWhileUnseenAndGoesOnFromWhereItWas)
         for (int i = 0; i < 200 && editor->isResting(); ++i)
             live (5);
         EXPECT_FALSE (editor->isResting()) << way.name << ": did not wake";
+        // A cover taken away gives the pointer back to the window as an event of its own.
+        for (int i = 0; i < 200 && tooltipWindows() == 0; ++i)
+            live (5);
         EXPECT_EQ (tooltipWindows(), 1);
         for (int i = 0; i < 200 && juce::exactlyEqual (knob.getAnimationPhase(), phase); ++i)
             live (5);
@@ -305,6 +324,7 @@ TEST_F (InHand, RestsWhileTheWindowHoldingItIsMinimised)
         return n;
     };
 
+    pointer (true);
     live (300);
     ASSERT_FALSE (editor->isResting());
     ASSERT_EQ (tooltipWindows(), 1);
@@ -322,6 +342,25 @@ TEST_F (InHand, RestsWhileTheWindowHoldingItIsMinimised)
     holder.removeFromDesktop();
     holder.removeChildComponent (editor.get());
     editor->addToDesktop (0);
+}
+
+// Tooltips wait for the pointer: while it is elsewhere on the screen the window keeps no tooltip
+// window, whose timer and the framework's watch on the pointer would wake it ten times a second
+// for nothing. Over any part of it, they are back.
+TEST_F (InHand, KeepsTooltipsOnlyWhileThePointerIsOverIt)
+{
+    for (const bool over : { false, true, false, true })
+    {
+        pointer (over);
+        EXPECT_EQ (editor->hasTooltipWindow(), over) << (over ? "over the window" : "elsewhere");
+    }
+
+    // Over a control, and from one control to another: they stay.
+    pointAt (centreOf (themeButton()));
+    EXPECT_TRUE (editor->hasTooltipWindow()) << "over the theme button";
+    pointAt (centreOf (dial()));
+    live (200);
+    EXPECT_TRUE (editor->hasTooltipWindow()) << "from the theme button to the dial";
 }
 
 // Under the editor, the framework's own window: minimised or covered, its display refreshes (which

@@ -1,3 +1,4 @@
+#include "../ProcessorTestAccess.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +68,23 @@ TEST (ProcessorShell, HasOneStereoInputAndOutputBusByDefault)
     EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
     EXPECT_TRUE (processor.getBus (true, 0)->isEnabledByDefault());
     EXPECT_TRUE (processor.getBus (false, 0)->isEnabledByDefault());
+}
+
+// Blocks come only between preparation and release, and only a block changes the latency: outside
+// that span an instance looks for no change, so an idle one (a Standalone app with no audio
+// device) does not wake its message thread twenty times a second. Prepared, it reports at once.
+TEST (ProcessorShell, LooksForLatencyChangesOnlyWhilePrepared)
+{
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    ZuvoFilterAudioProcessor processor;
+    EXPECT_FALSE (ProcessorTestAccess::looksForLatencyChanges (processor)) << "made";
+
+    for (const auto rate : { 48000.0, 96000.0 })
+    {
+        processor.prepareToPlay (rate, 512);
+        EXPECT_TRUE (ProcessorTestAccess::looksForLatencyChanges (processor)) << rate;
+        EXPECT_GT (processor.getLatencySamples(), 0) << "HQ is on by default: the oversampler's latency";
+        processor.releaseResources();
+        EXPECT_FALSE (ProcessorTestAccess::looksForLatencyChanges (processor)) << rate;
+    }
 }
