@@ -466,23 +466,32 @@ EFFERVO_AVX void downsamplePair (Second& secondA, First& firstA, float* const* o
     second.storeStates (secondA, secondB);
     first.storeStates (firstA, firstB);
 }
+template <typename Function>
+void withChannelCounts (int channelsA, int channelsB, Function&& f) noexcept
+{
+    withChannelCount (channelsA, [&] (auto countA) { withChannelCount (channelsB, [&] (auto countB) { f (countA, countB); }); });
+}
 } // namespace
+
+// Two distinct oversamplers, each prepared for what it is asked to run, on a processor with AVX.
+bool PolyphaseOversampler::canPair (const PolyphaseOversampler& a, int channelsA, const PolyphaseOversampler& b,
+                                    int channelsB, int numSamples) noexcept
+{
+    return processorHasAvx && &a != &b && a.fits (channelsA, numSamples) && b.fits (channelsB, numSamples);
+}
 #endif
 
 bool PolyphaseOversampler::processUpPair (PolyphaseOversampler& a, const float* const* inputA, int channelsA,
                                           PolyphaseOversampler& b, const float* const* inputB, int channelsB, int numSamples) noexcept
 {
 #if EFFERVO_OVERSAMPLER_PAIRS
-    if (! processorHasAvx || &a == &b || ! a.fits (channelsA, numSamples) || ! b.fits (channelsB, numSamples))
+    if (! canPair (a, channelsA, b, channelsB, numSamples))
         return false;
 
-    withChannelCount (channelsA, [&] (auto countA)
+    withChannelCounts (channelsA, channelsB, [&] (auto countA, auto countB)
     {
-        withChannelCount (channelsB, [&] (auto countB)
-        {
-            upsamplePair<decltype (countA)::value, decltype (countB)::value> (
-                a.up1Filters, a.up2Filters, a.channelPointers, inputA, b.up1Filters, b.up2Filters, b.channelPointers, inputB, numSamples);
-        });
+        upsamplePair<decltype (countA)::value, decltype (countB)::value> (
+            a.up1Filters, a.up2Filters, a.channelPointers, inputA, b.up1Filters, b.up2Filters, b.channelPointers, inputB, numSamples);
     });
 
     for (auto* o : { &a, &b })
@@ -502,16 +511,13 @@ bool PolyphaseOversampler::processDownPair (PolyphaseOversampler& a, float* cons
                                             PolyphaseOversampler& b, float* const* outputB, int channelsB, int numSamples) noexcept
 {
 #if EFFERVO_OVERSAMPLER_PAIRS
-    if (! processorHasAvx || &a == &b || ! a.fits (channelsA, numSamples) || ! b.fits (channelsB, numSamples))
+    if (! canPair (a, channelsA, b, channelsB, numSamples))
         return false;
 
-    withChannelCount (channelsA, [&] (auto countA)
+    withChannelCounts (channelsA, channelsB, [&] (auto countA, auto countB)
     {
-        withChannelCount (channelsB, [&] (auto countB)
-        {
-            downsamplePair<decltype (countA)::value, decltype (countB)::value> (
-                a.down2Filters, a.down1Filters, outputA, a.channelPointers, b.down2Filters, b.down1Filters, outputB, b.channelPointers, numSamples);
-        });
+        downsamplePair<decltype (countA)::value, decltype (countB)::value> (
+            a.down2Filters, a.down1Filters, outputA, a.channelPointers, b.down2Filters, b.down1Filters, outputB, b.channelPointers, numSamples);
     });
 
     for (auto* o : { &a, &b })

@@ -92,6 +92,8 @@ private:
     template <int Channels> void upsample (const float* const* input, int numSamples) noexcept;
     template <int Channels> void downsample (float* const* output, int numSamples) noexcept;
     bool fits (int numChannels, int numSamples) const noexcept;
+    static bool canPair (const PolyphaseOversampler& a, int channelsA, const PolyphaseOversampler& b,
+                         int channelsB, int numSamples) noexcept;
     void snapStatesToZero() noexcept;
 
     HalfBand<up1.direct, up1.delayed> up1Filters {};
