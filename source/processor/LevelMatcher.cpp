@@ -16,16 +16,19 @@ constexpr double recentSeconds = 0.03, gateRatio = 0.2512;
 
 // A fall below that gate is a new level only once it lasts longer than the gaps in music
 // (0.4 s; a drum loop's gaps at 120 BPM end sooner): the followers then start again from the
-// last 30 ms. A rise of 6 dB that holds for 150 ms does the same.
-constexpr double dropSeconds = 0.4, riseRatio = 3.981, riseSeconds = 0.15;
+// last 30 ms. So does a rise: the last 30 ms standing 3 dB or more over the level learnt for
+// 100 ms, and holding within 2 dB of their peak all the while. The main followers learn as the
+// rise goes, so a step of +12 dB lifts the 30 ms level no more than about 5 dB over them; a hit
+// that decays (a drum) falls from its peak sooner than that.
+constexpr double dropSeconds = 0.4, riseRatio = 1.995, riseSeconds = 0.1, riseHold = 0.631;
 
 // An output that falls below its gate while the input holds steady (within 3 dB for as long)
 // is the flavour turning the sound down, as a fizz sweep on Cola does, not a gap: it is learnt,
 // or the gain would stay where the louder output left it.
 constexpr double steadyBand = 0.5012;
 
-// After such a restart the followers weigh only the last 30 ms for a while: a flavour's own gain
-// is still settling at the new level (Cola's compressor takes a few hundred milliseconds to let
+// After a restart on a fall the followers weigh only the last 30 ms for a while: a flavour's own
+// gain is still settling at the new level (Cola's compressor takes a few hundred milliseconds to let
 // go after a drop).
 constexpr double catchUpSeconds = 0.4;
 
@@ -96,7 +99,7 @@ void LevelMatcher::reset() noexcept
     stepFill = 0;
     droppedSteps = roseSteps = steadySteps = 0;
     catchUpLeft = 0;
-    inputSteady = outputSteady = inputRecent = outputRecent = inputPresent = outputPresent = 0.0;
+    inputSteady = outputSteady = inputRecent = outputRecent = inputPresent = outputPresent = risePeak = 0.0;
     target = gain = 1.0f;
     ceiling = Float4::broadcast (1.0f);
 }
@@ -171,15 +174,17 @@ void LevelMatcher::endStep() noexcept
 
     const auto below = inputRecent < gateRatio * inputSteady;
     droppedSteps = below ? droppedSteps + 1 : 0;
-    roseSteps = inputRecent > riseRatio * inputSteady ? roseSteps + 1 : 0;
+    const auto risen = inputRecent > riseRatio * inputSteady;
+    risePeak = risen && roseSteps > 0 ? std::max (risePeak, inputRecent) : inputRecent;
+    roseSteps = risen && inputRecent >= riseHold * risePeak ? roseSteps + 1 : 0;
     steadySteps = inputRecent > steadyBand * inputSteady && inputRecent * steadyBand < inputSteady ? steadySteps + 1 : 0;
 
     if (droppedSteps >= dropSteps || roseSteps >= riseSteps)
     {
         inputSteady = inputRecent;
         outputSteady = outputRecent;
+        catchUpLeft = droppedSteps >= dropSteps ? catchUpSteps : 0;
         droppedSteps = roseSteps = 0;
-        catchUpLeft = catchUpSteps;
     }
     else
     {

@@ -8,9 +8,10 @@
 // Both are K-weighted (ITU-R BS.1770) and followed over about 0.2 s of sound, each gated as a
 // loudness meter gates: moments far below the level learnt (the gaps between hits or words)
 // teach nothing. The gain is the ratio of the two. A fall that lasts longer than such a gap
-// (0.4 s) is a new level, and the followers start again from the present; until then, while
-// the input lies 8 dB or more below its level, the gain stays at or below what the last
-// 15 ms ask for, so a loud past never lifts a quiet present. Everything advances per sample or
+// (0.4 s) is a new level, and so is a rise that holds (0.1 s): the followers start again from
+// the present. Until a fall is taken for one, while the input lies 8 dB or more below its
+// level, the gain stays at or below what the last 15 ms ask for, so a loud past never lifts a
+// quiet present. Everything advances per sample or
 // per step of `stepSamples` counted from prepare(), so the host's block size changes nothing.
 // Audio thread only, except prepare().
 class LevelMatcher
@@ -64,6 +65,7 @@ private:
 
     // Mean squares per step, K-weighted, of the input and output, over three spans.
     double inputSteady = 0.0, outputSteady = 0.0, inputRecent = 0.0, outputRecent = 0.0, inputPresent = 0.0, outputPresent = 0.0;
+    double risePeak = 0.0;   // the input's highest 30 ms level since it rose
     double steadyCoefficient = 0.0, recentCoefficient = 0.0, presentCoefficient = 0.0;
     float target = 1.0f, gain = 1.0f;
     float gainRise = 0.0f, gainFall = 0.0f;

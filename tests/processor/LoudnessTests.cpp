@@ -80,9 +80,8 @@ TEST (LevelMatching, ALevelStepSettlesWithoutASwellOfItsOwnAndADropWithinHalfASe
 {
     // Steady material, 3 s at -18 LUFS, then moved by the step for 3 s. The momentary loudness
     // (400 ms) of the new level may not rise more than 3 LU above where it settles (the last
-    // second), and is within 1 LU of it 500 ms after a drop (one second after a rise, which the
-    // 0.2 s followers take on without a restart): 1 LU is about the smallest change a listener
-    // notices on music. That window is taken as output over input, against the settled output
+    // second), and is within 1 LU of it 500 ms after the step: 1 LU is about the smallest change
+    // a listener notices on music. That window is taken as output over input, against the settled output
     // over input, since the chord's own momentary loudness beats by a few tenths of a LU. The flavours' own delays and ringing carry the loud passage
     // on for a few milliseconds (Orange Cream's resonance, Grape's vibrato), so the new level is
     // measured from 50 ms after the step on.
@@ -105,7 +104,7 @@ TEST (LevelMatching, ALevelStepSettlesWithoutASwellOfItsOwnAndADropWithinHalfASe
                             const auto settledChange = settled - LoudnessMeasure::integrated (input, length - juce::roundToInt (sampleRate), length, sampleRate);
                             const auto after = LoudnessMeasure::of (out, from, length, sampleRate).momentary;
                             const auto highest = *std::max_element (after.begin(), after.end());
-                            const auto settledBy = (size_t) juce::roundToInt ((stepDb < 0.0 ? 0.45 : 0.95) / LoudnessMeasure::hop) - 1;
+                            const auto settledBy = (size_t) juce::roundToInt (0.45 / LoudnessMeasure::hop) - 1;
                             const auto changeThen = after[settledBy] - inputAfter[settledBy];
                             const auto where = std::string (m.name) + ", step " + std::to_string ((int) stepDb) + " dB, "
                                                + describe (s).toStdString() + " at " + std::to_string ((int) sampleRate) + " Hz";
