@@ -5,7 +5,7 @@
 # states a person leaves it in:
 #   visible        at the default size (420 x 560), bubbles rising
 #   carbonated off the switch clicked off: bubbles still, only the knob's rings move; also as a
-#                  share of the visible figure measured just before it
+#                  share of the visible figure measured just before it, the median of a few pairs
 #   minimised      iconified as a window manager does it (below), then shown again
 #   covered        another window wholly on top of it
 #   600x800        the largest size, bubbles rising
@@ -164,14 +164,20 @@ on_screen() {
     geometry=$(xdotool getwindowgeometry "$effervo_window" | awk '/Geometry/ { print $2 }')
     bar=$(( ${geometry#*x} - 560 ))
     echo "window $geometry including a ${bar}-pixel bar above the editor"
-    measure "$effervo" "visible 420x560"
-    local visible=$last_percent
-
+    # Carbonated off as a share of visible, in pairs measured one after the other: one pair moves
+    # by several points from run to run, so the median of EFFERVO_IDLE_PAIRS (3) is the figure.
     # The switch's middle, in the editor: panel (20, 120) + switch box (215, 325) + switch (60, 54).
-    xdotool mousemove --window "$effervo_window" 295 $((499 + bar)) click 1 mousemove 1270 1010
-    measure "$effervo" "carbonated off"
-    awk -v off="$last_percent" -v on="$visible" 'BEGIN { printf "%-30s %6.0f %% of visible\n", "carbonated off", 100 * off / on }'
-    xdotool mousemove --window "$effervo_window" 295 $((499 + bar)) click 1 mousemove 1270 1010
+    local pair shares=""
+    for pair in $(seq "${EFFERVO_IDLE_PAIRS:-3}"); do
+        measure "$effervo" "visible 420x560"
+        local visible=$last_percent
+        xdotool mousemove --window "$effervo_window" 295 $((499 + bar)) click 1 mousemove 1270 1010
+        measure "$effervo" "carbonated off"
+        shares="$shares $(awk -v off="$last_percent" -v on="$visible" 'BEGIN { printf "%.1f", 100 * off / on }')"
+        xdotool mousemove --window "$effervo_window" 295 $((499 + bar)) click 1 mousemove 1270 1010
+    done
+    echo "$shares" | tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ v[NR] = $1; all = all " " $1 }
+        END { printf "%-30s %6.1f %% of visible, the median of pairs:%s\n", "carbonated off", v[int((NR + 1) / 2)], all }'
 
     wm_state "$effervo_window" iconic
     measure "$effervo" "minimised" "$rest_seconds"

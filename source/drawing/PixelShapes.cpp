@@ -1,5 +1,6 @@
 #include "drawing/PixelShapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PixelShapes
@@ -35,11 +36,11 @@ juce::uint32 in256ths (float alpha) noexcept
     return static_cast<juce::uint32> (juce::jlimit (0.0f, 256.0f, alpha * 256.0f + 0.5f));
 }
 
-// Calls paint (pixel, squaredDistanceFromCentre) for every pixel in clip whose centre lies within
-// `outer` of centre but not within `inner`; each pixel once.
-template <typename Pixel, typename Paint>
-void forEachPixelInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
-                         float inner, Paint&& paint)
+// Calls paintRun (first, x, end, y) for every run of pixels in row y, from column x up to end,
+// inside clip whose centres lie within `outer` of centre but not within `inner`; each pixel once.
+template <typename Pixel, typename PaintRun>
+void forEachRunInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
+                       float inner, PaintRun&& paintRun)
 {
     clip = clip.getIntersection ({ data.width, data.height });
     const auto top = juce::jmax (clip.getY(), static_cast<int> (std::floor (centre.y - outer)));
@@ -62,14 +63,8 @@ void forEachPixelInBand (juce::Image::BitmapData& data, juce::Rectangle<int> cli
         auto run = [&] (int from, int to) {
             from = juce::jmax (from, clip.getX());
             to = juce::jmin (to, clip.getRight());
-            if (from >= to)
-                return;
-            auto* pixel = reinterpret_cast<Pixel*> (data.getPixelPointer (from, y));
-            for (int x = from; x < to; ++x, pixel = juce::addBytesToPointer (pixel, data.pixelStride))
-            {
-                const auto dx = static_cast<float> (x) + 0.5f - centre.x;
-                paint (*pixel, dx * dx + dy * dy);
-            }
+            if (from < to)
+                paintRun (reinterpret_cast<Pixel*> (data.getPixelPointer (from, y)), from, to, dy);
         };
 
         if (x1 >= x2)
@@ -80,6 +75,20 @@ void forEachPixelInBand (juce::Image::BitmapData& data, juce::Rectangle<int> cli
             run (x2, x3);
         }
     }
+}
+
+// Calls paint (pixel, squaredDistanceFromCentre) for each pixel of the band, as above.
+template <typename Pixel, typename Paint>
+void forEachPixelInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
+                         float inner, Paint&& paint)
+{
+    forEachRunInBand<Pixel> (data, clip, centre, outer, inner, [&] (Pixel* pixel, int from, int to, float dy) {
+        for (int x = from; x < to; ++x, pixel = juce::addBytesToPointer (pixel, data.pixelStride))
+        {
+            const auto dx = static_cast<float> (x) + 0.5f - centre.x;
+            paint (*pixel, dx * dx + dy * dy);
+        }
+    });
 }
 
 template <typename Paint>
@@ -151,26 +160,42 @@ void blendOver (juce::Image::BitmapData& pixels, const juce::Image::BitmapData& 
     }
 }
 
+// A ring is thin: nearly every pixel of it lies on one of its edges. Each run's alphas are
+// worked out first, in a loop with no branch that the compiler can do several pixels at a time,
+// and then mixed in; a pixel's alpha is the same as the edge formula gives it one at a time.
 void fillRing (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float radius,
                float halfWidth, juce::Colour colour)
 {
     const Ink ink (colour);
     const auto alpha = colour.getFloatAlpha();
+    if (in256ths (alpha) == 0)
+        return;
     const auto outer = radius + halfWidth, inner = juce::jmax (0.0f, radius - halfWidth);
-    const auto full = in256ths (alpha);
-    const auto fullFrom = squared (inner + 0.5f), fullTo = squared (juce::jmax (0.0f, outer - 0.5f));
 
-    forEachInBand (data, clip, centre, outer + 0.5f, juce::jmax (0.0f, inner - 0.5f), [&] (auto& pixel, float d2) {
-        juce::uint32 a;
-        if (d2 >= fullFrom && d2 <= fullTo)
-            a = full;
-        else
+    auto paint = [&] (auto* pixel, int from, int to, float dy) {
+        constexpr int chunk = 64;
+        juce::uint32 alphas[chunk];
+        const auto dy2 = dy * dy;
+        for (int start = from; start < to; start += chunk)
         {
-            const auto d = std::sqrt (d2);
-            a = in256ths (alpha * (discCoverage (d, outer) - discCoverage (d, inner)));
+            const auto count = juce::jmin (chunk, to - start);
+            for (int i = 0; i < count; ++i)
+            {
+                const auto dx = static_cast<float> (start + i) + 0.5f - centre.x;
+                const auto d = std::sqrt (dx * dx + dy2);
+                const auto covered = std::min (1.0f, std::max (0.0f, outer - d + 0.5f)) - std::min (1.0f, std::max (0.0f, inner - d + 0.5f));
+                alphas[i] = static_cast<juce::uint32> (static_cast<int> (std::min (256.0f, std::max (0.0f, alpha * covered * 256.0f + 0.5f))));
+            }
+            for (int i = 0; i < count; ++i, pixel = juce::addBytesToPointer (pixel, data.pixelStride))
+                if (alphas[i] > 0)
+                    ink.over (*pixel, alphas[i]);
         }
-        if (a > 0)
-            ink.over (pixel, a);
-    });
+    };
+
+    const auto reach = outer + 0.5f, hole = juce::jmax (0.0f, inner - 0.5f);
+    if (data.pixelFormat == juce::Image::RGB)
+        forEachRunInBand<juce::PixelRGB> (data, clip, centre, reach, hole, paint);
+    else if (data.pixelFormat == juce::Image::ARGB)
+        forEachRunInBand<juce::PixelARGB> (data, clip, centre, reach, hole, paint);
 }
 } // namespace PixelShapes
