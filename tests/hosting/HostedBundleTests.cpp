@@ -200,6 +200,42 @@ TEST_P (HostedBundle, StateSavedThroughThePluginRestoresThroughIt)
     EXPECT_EQ (HostedPlugin::findParameter (*target, "flavorType")->getCurrentValueAsText(), "Lemon-Lime");
 }
 
+// A host may save the state right after the block that brought its automation, before the
+// plug-in's message thread has passed the changes on to the parameters' listeners: the state holds
+// the new values all the same. (Here nothing waits between the block and the save; the plug-in's
+// own message thread may still run in between, so a state read from what listeners keep would
+// slip through only when its timer happened to fire in that instant.)
+TEST_P (HostedBundle, StateSavedRightAfterTheBlockThatBroughtChangesHoldsThem)
+{
+    const std::pair<const char*, float> settings[] = { { "fizzAmount", 73.4f }, { "carbonated", 0.0f }, { "flavorType", 2.0f },
+                                                       { "outputGain", -4.5f }, { "bypass", 1.0f },     { "qualityMode", 0.0f } };
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    for (const auto& [id, value] : settings)
+        ASSERT_TRUE (HostedPlugin::setPlainValue (*source, id, value)) << id;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    source->processBlock (buffer, midi);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto target = load();
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    processSilence (*target);
+
+    for (const auto& [id, value] : settings)
+    {
+        auto* restored = HostedPlugin::findParameter (*target, id);
+        ASSERT_NE (restored, nullptr) << id;
+        EXPECT_NEAR (restored->getValue(), HostedPlugin::findParameter (*source, id)->getValue(), 1.0e-6f) << id;
+        EXPECT_GT (std::abs (restored->getValue() - restored->getDefaultValue()), 0.01f) << id << " is not its default";
+    }
+}
+
 TEST_P (HostedBundle, ReportsTheOversamplersLatencyOnlyWhileHqModeIsOn)
 {
     auto instance = load();
