@@ -1,5 +1,6 @@
 #include "processor/EffectsChain.h"
 
+#include "processor/ParameterFactory.h"
 #include "processor/ParameterIDs.h"
 
 #include <cmath>
@@ -91,14 +92,14 @@ EffectsChain::EffectsChain (juce::AudioProcessorValueTreeState& apvts)
         const auto& id = parameterIds[k]->getParamID();
         auto* parameter = apvts.getParameter (id);
         jassert (parameter != nullptr);
-        rawValues[k] = apvts.getRawParameterValue (id);
+        parameters[k] = parameter;
         defaults[k] = parameter->convertFrom0to1 (parameter->getDefaultValue());
     }
 }
 
 float EffectsChain::plainValue (int index) const noexcept
 {
-    const auto value = rawValues[index]->load (std::memory_order_relaxed);
+    const auto value = ParameterFactory::plainValue (*parameters[index]);
     return std::isfinite (value) ? value : defaults[index];
 }
 

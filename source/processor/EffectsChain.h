@@ -102,9 +102,9 @@ private:
     int activeIndex = 0;
     LevelMatcher levelMatcher;
 
-    // The six parameters' raw values in their own units, with their defaults for a value that
-    // arrives as NaN or infinity. Order: fizz, carbonated, flavour, output gain, bypass, HQ.
-    std::atomic<float>* rawValues[6] {};
+    // The six parameters, read in their own units, with their defaults for a value that arrives
+    // as NaN or infinity. Order: fizz, carbonated, flavour, output gain, bypass, HQ.
+    const juce::RangedAudioParameter* parameters[6] {};
     float defaults[6] {};
 
     Settings activeSettings, incomingSettings;

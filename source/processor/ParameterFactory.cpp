@@ -28,4 +28,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     return layout;
 }
+
+float plainValue (const juce::RangedAudioParameter& parameter) noexcept
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
 } // namespace ParameterFactory

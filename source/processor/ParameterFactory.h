@@ -10,4 +10,10 @@ inline const juce::StringArray flavorNames { "Cola", "Cherry", "Grape", "Lemon-L
 // The six parameters in host order: fizzAmount, carbonated, flavorType, outputGain, bypass,
 // qualityMode.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+// A parameter's value in its own units, read from the parameter itself: the same number the
+// parameter tree's copy holds once its listeners have heard of the change. A host's change that
+// arrives with a block is in the parameter at once, while the tree may hear of it only later,
+// from the message thread; so the audio thread and a saved state read this. Lock-free.
+float plainValue (const juce::RangedAudioParameter&) noexcept;
 } // namespace ParameterFactory

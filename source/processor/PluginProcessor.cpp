@@ -90,10 +90,12 @@ void ZuvoFilterAudioProcessor::changeProgramName (int, const juce::String&) {}
 void ZuvoFilterAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Built from the parameters alone, so nothing a loaded state carried is ever written back.
+    // Read from the parameters themselves: a host may save right after a block brought a change,
+    // before the parameter tree has heard of it.
     juce::ValueTree state (apvts.state.getType());
 
     for (const auto& id : parameterIDsInSavedOrder())
-        state.appendChild (paramChild (id, apvts.getRawParameterValue (id)->load()), nullptr);
+        state.appendChild (paramChild (id, ParameterFactory::plainValue (*apvts.getParameter (id))), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -205,7 +207,7 @@ juce::ValueTree ZuvoFilterAudioProcessor::canonicalStateFrom (const juce::XmlEle
     {
         auto* parameter = apvts.getParameter (id);
         const auto& range = parameter->getNormalisableRange();
-        auto value = (double) apvts.getRawParameterValue (id)->load();
+        auto value = (double) ParameterFactory::plainValue (*parameter);
         const auto* child = firstChildWithId (loaded, id);
 
         if (child != nullptr)

@@ -150,26 +150,39 @@ TEST (HostedClap, ProcessesEveryRateAndBlockSizeWithParameterEvents)
     }
 }
 
+// Whether the host's values came with a flush while inactive or with a block, the state saved
+// right after holds them: in a block, before the main thread has told the parameters' listeners.
 TEST (HostedClap, StateSavedReloadsTheSameSixValuesInANewInstance)
 {
     const std::pair<const char*, double> settings[] = { { "fizzAmount", 73.4 }, { "carbonated", 0.0 }, { "flavorType", 3.0 },
                                                         { "outputGain", -4.5 }, { "bypass", 1.0 }, { "qualityMode", 0.0 } };
-    juce::MemoryBlock saved;
+    for (const bool inABlock : { false, true })
     {
-        auto plugin = loadClap();
-        ASSERT_NE (plugin, nullptr);
+        juce::MemoryBlock saved;
+        {
+            auto plugin = loadClap();
+            ASSERT_NE (plugin, nullptr);
+            if (inABlock)
+                ASSERT_TRUE (plugin->activate (48000.0, 512));
+            for (const auto& [id, value] : settings)
+                plugin->setValue (clapID (id), value);
+            if (inABlock)
+            {
+                std::vector<float> left (512), right (512);
+                float* channels[] { left.data(), right.data() };
+                ASSERT_TRUE (plugin->process (channels, 2, 512));
+            }
+            saved = plugin->saveState().value_or (juce::MemoryBlock());
+            ASSERT_GT (saved.getSize(), 0u);
+        }
+
+        auto reloaded = loadClap();
+        ASSERT_NE (reloaded, nullptr);
+        ASSERT_TRUE (reloaded->loadState (saved));
+
         for (const auto& [id, value] : settings)
-            plugin->setValue (clapID (id), value);
-        saved = plugin->saveState().value_or (juce::MemoryBlock());
-        ASSERT_GT (saved.getSize(), 0u);
+            EXPECT_NEAR (reloaded->value (clapID (id)).value_or (-99.0), value, 1e-4) << id << (inABlock ? " in a block" : " flushed");
     }
-
-    auto reloaded = loadClap();
-    ASSERT_NE (reloaded, nullptr);
-    ASSERT_TRUE (reloaded->loadState (saved));
-
-    for (const auto& [id, value] : settings)
-        EXPECT_NEAR (reloaded->value (clapID (id)).value_or (-99.0), value, 1e-4) << id;
 }
 
 // The same latency as the VST3 in the same state, and a switch of HQ mode while active reaches

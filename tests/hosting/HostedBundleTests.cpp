@@ -253,6 +253,86 @@ TEST (HostedVst3, AcceptsMatchingMonoAndStereoAndRefusesTheRest)
     }
 }
 
+// A host may save the state right after the block that brought its automation, before the
+// plug-in's message thread has told the parameters' listeners. The state holds the new values all
+// the same. The VST3 here gets them with the block alone, as a host playing back automation sends
+// them (JUCE's host also sets the controller, which tells the listeners at once); an LV2 has no
+// other way. Nothing here waits between the block and the save; the plug-in's own message thread
+// may still run in between, so a state read from what listeners keep would slip through only when
+// its timer fired in that instant.
+const std::pair<const char*, float> changedSettings[] = { { "fizzAmount", 73.4f }, { "carbonated", 0.0f },
+                                                          { "flavorType", 2.0f }, { "outputGain", -4.5f },
+                                                          { "bypass", 1.0f },     { "qualityMode", 0.0f } };
+
+TEST (HostedVst3, StateSavedRightAfterTheBlockThatBroughtChangesHoldsThem)
+{
+    const std::map<juce::String, std::pair<const char*, float>> titles {
+        { "Fizz", changedSettings[0] },        { "Carbonated", changedSettings[1] }, { "Flavor", changedSettings[2] },
+        { "Output Gain", changedSettings[3] }, { "Bypass", changedSettings[4] },     { "HQ Mode", changedSettings[5] },
+    };
+    const std::map<juce::String, juce::NormalisableRange<float>> ranges {
+        { "fizzAmount", { 0.0f, 100.0f } }, { "carbonated", { 0.0f, 1.0f } }, { "flavorType", { 0.0f, 4.0f } },
+        { "outputGain", { -12.0f, 12.0f } }, { "bypass", { 0.0f, 1.0f } },    { "qualityMode", { 0.0f, 1.0f } },
+    };
+
+    juce::String error;
+    auto source = Vst3Plugin::load (juce::File (EFFERVO_VST3_BUNDLE), error);
+    ASSERT_NE (source, nullptr) << error;
+    ASSERT_TRUE (source->activate (sampleRate, blockSize));
+
+    std::map<Steinberg::Vst::ParamID, double> sent;
+    for (const auto& [title, setting] : titles)
+    {
+        const auto parameter = source->findParameter (title);
+        ASSERT_TRUE (parameter.has_value()) << title;
+        sent[parameter->id] = ranges.at (setting.first).convertTo0to1 (setting.second);
+        ASSERT_GT (std::abs (sent[parameter->id] - parameter->defaultNormalized), 0.01) << title << " is not its default";
+        source->setValue (parameter->id, sent[parameter->id]);
+    }
+
+    std::vector<float> left (blockSize), right (blockSize);
+    float* channels[] { left.data(), right.data() };
+    ASSERT_TRUE (source->process (channels, blockSize));
+    const auto state = source->saveState();
+    ASSERT_TRUE (state.has_value());
+
+    auto target = Vst3Plugin::load (juce::File (EFFERVO_VST3_BUNDLE), error);
+    ASSERT_NE (target, nullptr) << error;
+    ASSERT_TRUE (target->loadState (*state));
+    for (const auto& [id, normalized] : sent)
+        EXPECT_NEAR (target->value (id), normalized, 1.0e-6) << id;
+}
+
+TEST (HostedLv2, StateSavedRightAfterTheBlockThatBroughtChangesHoldsThem)
+{
+    juce::String error;
+    auto source = HostedPlugin::load (Format::lv2, sampleRate, blockSize, 2, error);
+    ASSERT_NE (source, nullptr) << error;
+    for (const auto& [id, value] : changedSettings)
+        ASSERT_TRUE (HostedPlugin::setPlainValue (*source, id, value)) << id;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    source->processBlock (buffer, midi);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto target = HostedPlugin::load (Format::lv2, sampleRate, blockSize, 2, error);
+    ASSERT_NE (target, nullptr) << error;
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    processSilence (*target);
+
+    for (const auto& [id, value] : changedSettings)
+    {
+        auto* restored = HostedPlugin::findParameter (*target, id);
+        ASSERT_NE (restored, nullptr) << id;
+        EXPECT_NEAR (restored->getValue(), HostedPlugin::findParameter (*source, id)->getValue(), 1.0e-6f) << id;
+        EXPECT_GT (std::abs (restored->getValue() - restored->getDefaultValue()), 0.01f) << id << " is not its default";
+    }
+}
+
 // What a VST3 host reads to draw a control: a list of names for the flavour (a menu, and automation
 // that steps between them), two steps for each switch, a continuous range for the rest.
 TEST (HostedVst3, TheControllerDescribesFlavorAsAListAndTheSwitchesAsTwoSteps)

@@ -3,7 +3,8 @@
 // for this whole program (the bundles it loads find them first); only the thread that armed the
 // count is counted. The VST3 and the CLAP are driven through their own interfaces by the small
 // hosts in this folder, which neither allocate nor lock while processing, so what is counted is
-// the plug-in's. The LV2 runs in JUCE's LV2 host, whose processing path counted clean here.
+// the plug-in's. The LV2 runs in JUCE's LV2 host, whose processing path counted clean here once
+// the plug-in has sent the values of a restored state (see Lv2Driver::prepare).
 #include "ClapPlugin.h"
 #include "HostedPlugin.h"
 #include "Vst3Plugin.h"
@@ -203,6 +204,13 @@ public:
         for (const auto& id : HostedPlugin::parameterIDs)
             parameters.push_back (HostedPlugin::findParameter (*instance, id));
 
+        // JUCE's host restores the instance's state as it prepares it, and the plug-in answers
+        // the next block with every value; the host passes those on to its own parameters'
+        // listeners, under their lock. That block is part of getting ready, and its lock the host's.
+        juce::AudioBuffer<float> silence (2, maxBlockSize);
+        silence.clear();
+        instance->processBlock (silence, midi);
+
         return std::count (parameters.begin(), parameters.end(), nullptr) == 0;
     }
 
@@ -369,13 +377,7 @@ TEST_P (HostedRealtime, ProcessingNeverAllocatesWhileEveryParameterMoves)
         EXPECT_EQ (run.counts.allocations, 0) << "blocks of " << run.blockSize;
 }
 
-// Disabled: with JUCE 8.0.12 each format takes uncontended locks inside the bundle, all in the
-// framework (EFFERVO_COUNT_BACKTRACES=1 shows where): the VST3 and LV2 wrappers hold the
-// processor's callback lock around every block, and a parameter change arriving in a block is
-// passed on under AudioProcessorParameter's listener lock and then the lock of the parameter
-// tree's listener list (AudioProcessorValueTreeState's ParameterAdapter). About 405 (VST3), 360
-// (LV2) and 210 (CLAP) per 150 blocks here.
-TEST_P (HostedRealtime, DISABLED_ProcessingNeverLocksWhileEveryParameterMoves)
+TEST_P (HostedRealtime, ProcessingNeverLocksWhileEveryParameterMoves)
 {
     const auto runs = runWhileEveryParameterMoves (GetParam());
     ASSERT_FALSE (runs.empty());

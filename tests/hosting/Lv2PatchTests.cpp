@@ -268,3 +268,24 @@ TEST (HostedLv2Patch, TellsEveryValueAfterARestoredState)
     ASSERT_TRUE (target.restore (state));
     EXPECT_EQ (target.run(), saved);
 }
+
+// A value the host set is not sent back to it: not with the block that brought it, nor after the
+// plug-in's message thread has told the parameters' listeners of it (about 30 times a second; the
+// pause leaves it several turns).
+TEST (HostedLv2Patch, DoesNotSendBackWhatTheHostSet)
+{
+    Lv2Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Lv2Instance instance (host);
+    ASSERT_TRUE (instance.isValid());
+    instance.run();
+
+    EXPECT_EQ (instance.run (Lv2Instance::Message::none, { { "fizzAmount", 80.0f }, { "flavorType", 2.0f } }),
+               (std::map<std::string, float> {}));
+    juce::Thread::sleep (200);
+    EXPECT_EQ (instance.run(), (std::map<std::string, float> {}));
+
+    const auto values = instance.run (Lv2Instance::Message::getAll);
+    EXPECT_EQ (values.at ("fizzAmount"), 80.0f);
+    EXPECT_EQ (values.at ("flavorType"), 2.0f);
+}

@@ -1,6 +1,7 @@
 #include "Vst3Plugin.h"
 
 #include <pluginterfaces/vst/ivsthostapplication.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include <algorithm>
 #include <cstring>
@@ -343,4 +344,24 @@ bool Vst3Plugin::process (float* const* channels, int numSamples) noexcept
         std::memcpy (channels[channel], outputs[channel], (size_t) numSamples * sizeof (float));
 
     return status == kResultOk;
+}
+
+std::optional<juce::MemoryBlock> Vst3Plugin::saveState() const
+{
+    MemoryStream stream;
+    if (component->getState (&stream) != kResultOk)
+        return {};
+    return juce::MemoryBlock (stream.getData(), (size_t) stream.getSize());
+}
+
+bool Vst3Plugin::loadState (const juce::MemoryBlock& state)
+{
+    auto* data = const_cast<void*> (state.getData());
+    MemoryStream forComponent (data, (TSize) state.getSize()), forController (data, (TSize) state.getSize());
+    return component->setState (&forComponent) == kResultOk && controller->setComponentState (&forController) == kResultOk;
+}
+
+double Vst3Plugin::value (Vst::ParamID id) const
+{
+    return controller->getParamNormalized (id);
 }

@@ -47,6 +47,14 @@ public:
     // In place on two channels of `numSamples` (at most the activated block size).
     bool process (float* const* channels, int numSamples) noexcept;
 
+    // The component's state, as a host saves it in a project; loading gives it to the component
+    // and then the controller, as a host loads a project.
+    std::optional<juce::MemoryBlock> saveState() const;
+    bool loadState (const juce::MemoryBlock&);
+
+    // The controller's normalised value of a parameter.
+    double value (Steinberg::Vst::ParamID) const;
+
 private:
     Vst3Plugin() = default;
 
