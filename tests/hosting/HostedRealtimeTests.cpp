@@ -351,9 +351,9 @@ class HostedRealtime : public ::testing::TestWithParam<Format>
 };
 } // namespace
 
-// The replacement must reach into the bundle, or a zero below would prove nothing: preparing an
-// instance allocates there.
-TEST_P (HostedRealtime, TheCountersSeeTheBundlesOwnAllocations)
+// The replacements must reach into the bundle, or a zero below would prove nothing: preparing an
+// instance allocates and locks there.
+TEST_P (HostedRealtime, TheCountersSeeTheBundlesOwnAllocationsAndLocks)
 {
     juce::String error;
     auto driver = load (GetParam(), error);
@@ -366,6 +366,7 @@ TEST_P (HostedRealtime, TheCountersSeeTheBundlesOwnAllocations)
 
     ASSERT_TRUE (prepared);
     EXPECT_GT (allocations.load(), 0);
+    EXPECT_GT (locks.load(), 0);
     EXPECT_GT (bundleCalls.load(), 0);
 }
 
