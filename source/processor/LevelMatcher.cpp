@@ -11,8 +11,11 @@ constexpr double steadySeconds = 0.2;
 // learnt, the input's and the output's each by their own: the gap after a drum hit, a pause
 // between words, or what a flavour all but removes (Orange Cream flat leaves the kick of a drum
 // loop and little else) is not what a listener hears as the loudness, and a loudness meter's
-// gate leaves it out too. The gain is the ratio of the two gated levels.
-constexpr double recentSeconds = 0.03, gateRatio = 0.2512;
+// gate leaves it out too. The output learns as well while the input is within its gate and the
+// output within 10 dB of its level: where a flavour takes away the loudest part of the music
+// (Lemon-Lime flat leaves a drum loop without its kick), those moments are still heard, and
+// leaving them out would turn the music down. The gain is the ratio of the two gated levels.
+constexpr double recentSeconds = 0.03, gateRatio = 0.2512, heardRatio = 0.1;
 
 // A fall below that gate is a new level only once it lasts longer than the gaps in music
 // (0.4 s; a drum loop's gaps at 120 BPM end sooner): the followers then start again from the
@@ -192,7 +195,8 @@ void LevelMatcher::endStep() noexcept
         catchUpLeft = juce::jmax (0, catchUpLeft - 1);
         if (! below)
             inputSteady += c * (in - inputSteady);
-        if (outputRecent >= gateRatio * outputSteady || steadySteps >= dropSteps)
+        const auto heard = ! below && outputRecent >= heardRatio * outputSteady;
+        if (heard || outputRecent >= gateRatio * outputSteady || steadySteps >= dropSteps)
             outputSteady += c * (out - outputSteady);
     }
 

@@ -53,11 +53,8 @@ TEST (LevelMatching, MusicLeavesAsLoudAsItCameIn)
 {
     // Integrated loudness from 1.5 s on, once the matching has followed the music in; 1 LU is
     // about the smallest change of level a listener notices on music. The drum loop and speech
-    // are mostly gaps, which the matching must not learn from. One cell is held to 2 LU only:
-    // Lemon-Lime flat at fizz 100 leaves the drum loop without its kick, and the matching, which
-    // weighs 30 ms moments, meets the meter's 400 ms blocks about 1.5 LU short there.
-    const auto tolerance = [] (const std::string& music, const Settings& s)
-    { return music == "drums" && s.flavor == 3 && ! s.carbonated && s.fizz > 99.0f ? 2.0 : 1.0; };
+    // are mostly gaps, which the matching must not learn from; Lemon-Lime flat leaves the drum
+    // loop without its kick, and Orange Cream flat with little but the kick.
     for (const double sampleRate : { 44100.0, 96000.0 })
     {
         const auto length = juce::roundToInt (5.0 * sampleRate), from = juce::roundToInt (1.5 * sampleRate);
@@ -70,7 +67,7 @@ TEST (LevelMatching, MusicLeavesAsLoudAsItCameIn)
                     {
                         const Settings s { flavor, carbonated, true, fizz };
                         const auto out = LoudnessMeasure::integrated (processed (s, m.audio, sampleRate), from, length, sampleRate);
-                        EXPECT_NEAR (out - in, 0.0, tolerance (m.name, s)) << m.name << ", " << describe (s) << " at " << sampleRate << " Hz";
+                        EXPECT_NEAR (out - in, 0.0, 1.0) << m.name << ", " << describe (s) << " at " << sampleRate << " Hz";
                     }
         }
     }
