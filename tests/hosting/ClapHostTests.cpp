@@ -163,7 +163,9 @@ TEST (HostedClap, StateSavedReloadsTheSameSixValuesInANewInstance)
             auto plugin = loadClap();
             ASSERT_NE (plugin, nullptr);
             if (inABlock)
+            {
                 ASSERT_TRUE (plugin->activate (48000.0, 512));
+            }
             for (const auto& [id, value] : settings)
                 plugin->setValue (clapID (id), value);
             if (inABlock)
