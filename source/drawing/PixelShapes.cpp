@@ -36,8 +36,9 @@ juce::uint32 in256ths (float alpha) noexcept
     return static_cast<juce::uint32> (juce::jlimit (0.0f, 256.0f, alpha * 256.0f + 0.5f));
 }
 
-// Calls paintRun (first, x, end, y) for every run of pixels in row y, from column x up to end,
+// Calls paintRun (first, from, to, dy) for every run of pixels in a row, columns from up to to,
 // inside clip whose centres lie within `outer` of centre but not within `inner`; each pixel once.
+// dy is the row's centre less centre.y, and first points at the run's first pixel.
 template <typename Pixel, typename PaintRun>
 void forEachRunInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
                        float inner, PaintRun&& paintRun)
@@ -77,28 +78,29 @@ void forEachRunInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip,
     }
 }
 
-// Calls paint (pixel, squaredDistanceFromCentre) for each pixel of the band, as above.
-template <typename Pixel, typename Paint>
-void forEachPixelInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
-                         float inner, Paint&& paint)
+// The same for an image of either pixel format; paintRun takes a pointer to its pixel type.
+template <typename PaintRun>
+void forEachRunInBandOf (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
+                         float inner, PaintRun&& paintRun)
 {
-    forEachRunInBand<Pixel> (data, clip, centre, outer, inner, [&] (Pixel* pixel, int from, int to, float dy) {
+    if (data.pixelFormat == juce::Image::RGB)
+        forEachRunInBand<juce::PixelRGB> (data, clip, centre, outer, inner, paintRun);
+    else if (data.pixelFormat == juce::Image::ARGB)
+        forEachRunInBand<juce::PixelARGB> (data, clip, centre, outer, inner, paintRun);
+}
+
+// Calls paint (pixel, squaredDistanceFromCentre) for each pixel of the band, as above.
+template <typename Paint>
+void forEachInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
+                    float inner, Paint&& paint)
+{
+    forEachRunInBandOf (data, clip, centre, outer, inner, [&] (auto* pixel, int from, int to, float dy) {
         for (int x = from; x < to; ++x, pixel = juce::addBytesToPointer (pixel, data.pixelStride))
         {
             const auto dx = static_cast<float> (x) + 0.5f - centre.x;
             paint (*pixel, dx * dx + dy * dy);
         }
     });
-}
-
-template <typename Paint>
-void forEachInBand (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::Point<float> centre, float outer,
-                    float inner, Paint&& paint)
-{
-    if (data.pixelFormat == juce::Image::RGB)
-        forEachPixelInBand<juce::PixelRGB> (data, clip, centre, outer, inner, paint);
-    else if (data.pixelFormat == juce::Image::ARGB)
-        forEachPixelInBand<juce::PixelARGB> (data, clip, centre, outer, inner, paint);
 }
 
 float squared (float x) noexcept
@@ -192,10 +194,6 @@ void fillRing (juce::Image::BitmapData& data, juce::Rectangle<int> clip, juce::P
         }
     };
 
-    const auto reach = outer + 0.5f, hole = juce::jmax (0.0f, inner - 0.5f);
-    if (data.pixelFormat == juce::Image::RGB)
-        forEachRunInBand<juce::PixelRGB> (data, clip, centre, reach, hole, paint);
-    else if (data.pixelFormat == juce::Image::ARGB)
-        forEachRunInBand<juce::PixelARGB> (data, clip, centre, reach, hole, paint);
+    forEachRunInBandOf (data, clip, centre, outer + 0.5f, juce::jmax (0.0f, inner - 0.5f), paint);
 }
 } // namespace PixelShapes
