@@ -53,7 +53,8 @@ void BM_EditorFrame (benchmark::State& state)
 // One idle frame as a window on screen paints it: the rectangles the tick asked to repaint,
 // cleared and then painted through a clip of just those, the way the Linux window does it.
 // Arguments: width, height, carbonated (1) or flat (0). Cola, fizz 50, dark theme. "pixels" counts
-// the cleared area.
+// the cleared area, "rectangles" the pieces it comes in (the window copies each to the screen on
+// its own).
 void BM_EditorIdleFrame (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -68,13 +69,14 @@ void BM_EditorIdleFrame (benchmark::State& state)
         window.tick();
 
     juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
-    double pixels = 0.0;
+    double pixels = 0.0, rectangles = 0.0;
 
     for (auto _ : state)
     {
         window.tick();
         // Already merged, as the window merges what it is asked to repaint.
         const auto& area = window.getLastFrameArea();
+        rectangles += area.getNumRectangles();
         for (const auto& r : area)
         {
             frame.clear (r);
@@ -87,6 +89,7 @@ void BM_EditorIdleFrame (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+    state.counters["rectangles"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
     state.SetLabel (std::to_string (state.range (0)) + "x" + std::to_string (state.range (1)) + (state.range (2) != 0 ? "" : " flat"));
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "JuceCompat.h"
 #include "drawing/FizzTitle.h"
 #include "drawing/PixelShapes.h"
+#include "drawing/SparsePicture.h"
 #include "drawing/ZuvoLookAndFeel.h"
 #include "editor/ColorScheme.h"
 #include "editor/ParameterReading.h"
@@ -93,7 +94,7 @@ FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
     slider.setDescription ("How much fizz the flavour adds to the sound, in percent.");
     slider.setTooltip ("drag, or use the arrow keys (Page Up/Down for 10 %); hold Shift for fine steps");
     // The cap does not change between frames: blitted, not redrawn, while the rings move past it.
-    slider.setBufferedToImage (true);
+    SparsePicture::keep (slider, true);
     addAndMakeVisible (slider);
 
     if (apvts.getParameter (ParameterIDs::Filter::fizzAmount.getParamID()) != nullptr)
@@ -108,7 +109,7 @@ FizzKnob::FizzKnob (juce::AudioProcessorValueTreeState& state) : apvts (state)
     valueLabel.setColour (juce::Label::textColourId, ZuvoColors::getInk());
     // The dial already announces its value.
     valueLabel.setAccessible (false);
-    valueLabel.setBufferedToImage (true);
+    SparsePicture::keep (valueLabel, true);
     addAndMakeVisible (valueLabel);
 
     slider.onDragStart = [this] { isDragging = true; };

@@ -1,6 +1,7 @@
 #include "editor/CarbonatedToggle.h"
 
 #include "JuceCompat.h"
+#include "drawing/SparsePicture.h"
 #include "drawing/ZuvoLookAndFeel.h"
 #include "editor/ColorScheme.h"
 #include "editor/ParameterReading.h"
@@ -14,14 +15,14 @@ CarbonatedToggle::CarbonatedToggle (juce::AudioProcessorValueTreeState& state) :
     label.setColour (juce::Label::textColourId, ZuvoColors::getLegibleAccent (ZuvoLookAndFeel::flavorOf (*this)));
     // The switch itself is announced as "Carbonated", on or off.
     label.setAccessible (false);
-    label.setBufferedToImage (true);
+    SparsePicture::keep (label, true);
     addAndMakeVisible (label);
 
     toggle.setButtonText ({});
     toggle.setTitle ("Carbonated");
     toggle.setDescription ("On: the flavour as it is. Off: flat, with the flavour's extra stage.");
     toggle.setTooltip ("Carbonated: on for the fizzy flavour, off for its flat variant");
-    toggle.setBufferedToImage (true);
+    SparsePicture::keep (toggle, true);
     addAndMakeVisible (toggle);
 
     if (apvts.getParameter (ParameterIDs::Filter::carbonated.getParamID()) != nullptr)

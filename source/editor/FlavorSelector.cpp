@@ -1,6 +1,7 @@
 #include "editor/FlavorSelector.h"
 
 #include "JuceCompat.h"
+#include "drawing/SparsePicture.h"
 #include "drawing/ZuvoLookAndFeel.h"
 #include "editor/ColorScheme.h"
 #include "processor/ParameterIDs.h"
@@ -61,7 +62,7 @@ FlavorSelector::FlavorSelector (juce::AudioProcessorValueTreeState& state) : apv
     titleLabel.setJustificationType (juce::Justification::centredLeft);
     // The combo box is announced as "Flavor" itself.
     titleLabel.setAccessible (false);
-    titleLabel.setBufferedToImage (true);
+    SparsePicture::keep (titleLabel, true);
     addAndMakeVisible (titleLabel);
 
     for (int i = 0; i < static_cast<int> (std::size (flavorNames)); ++i)
@@ -69,7 +70,7 @@ FlavorSelector::FlavorSelector (juce::AudioProcessorValueTreeState& state) : apv
     flavorBox.setTitle ("Flavor");
     flavorBox.setDescription ("Chooses the flavour: the character of the saturation and of the stages after it.");
     flavorBox.setTooltip ("Flavor: Cola, Cherry, Grape, Lemon-Lime or Orange Cream");
-    flavorBox.setBufferedToImage (true);
+    SparsePicture::keep (flavorBox, true);
     addAndMakeVisible (flavorBox);
 
     if (apvts.getParameter (ParameterIDs::Flavor::type.getParamID()) != nullptr)

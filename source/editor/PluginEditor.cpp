@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "JuceCompat.h"
+#include "drawing/SparsePicture.h"
 #include "editor/ColorScheme.h"
 #include "editor/ParameterReading.h"
 #include "editor/ThemeMemory.h"
@@ -49,14 +50,14 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     titleLabel.setJustificationType (juce::Justification::centred);
     titleLabel.setColour (juce::Label::textColourId, ZuvoColors::zuvoCream);
     titleLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    titleLabel.setBufferedToImage (true);
+    SparsePicture::keep (titleLabel, true);
     addAndMakeVisible (titleLabel);
 
     makerLabel.setText ("Velloro Audio", juce::dontSendNotification);
     makerLabel.setFont (makerFont);
     makerLabel.setJustificationType (juce::Justification::centred);
     makerLabel.setColour (juce::Label::textColourId, ZuvoColors::getLegibleAccent (flavor));
-    makerLabel.setBufferedToImage (true);
+    SparsePicture::keep (makerLabel, true);
     addAndMakeVisible (makerLabel);
 
     // A new window opens in the theme this person chose last, here or in another instance.
@@ -64,7 +65,7 @@ ZuvoFilterAudioProcessorEditor::ZuvoFilterAudioProcessorEditor (ZuvoFilterAudioP
     updateThemeButton();
     themeButton.setDescription ("Switches every Effervo window between the light and the dark look.");
     themeButton.onClick = [this] { toggleTheme(); };
-    themeButton.setBufferedToImage (true);
+    SparsePicture::keep (themeButton, true);
     addAndMakeVisible (themeButton);
 
     addAndMakeVisible (panel);
@@ -103,7 +104,7 @@ void ZuvoFilterAudioProcessorEditor::keepPicturesOnWholePixels()
     for (auto* c : pictured)
     {
         const auto area = getLocalArea (c, c->getLocalBounds()).toFloat() * picturesScale;
-        c->setBufferedToImage (whole (area.getX()) && whole (area.getY()) && whole (area.getRight()) && whole (area.getBottom()));
+        SparsePicture::keep (*c, whole (area.getX()) && whole (area.getY()) && whole (area.getRight()) && whole (area.getBottom()));
     }
 }
 

@@ -96,6 +96,10 @@ void WindowPicture::drawPart (juce::Graphics& g, const juce::Image& picture, juc
     if (source.isEmpty())
         return;
 
+    // Clipped to the area first: the renderer otherwise fits every rectangle being repainted to
+    // each image it draws, which grows with the square of their number.
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area);
     // An image is drawn at the opacity of the last colour set.
     g.setOpacity (1.0f);
     g.drawImageTransformed (picture.getClippedImage (source),
