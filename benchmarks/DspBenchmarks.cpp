@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 #include <functional>
 
 namespace
@@ -81,11 +83,22 @@ double threadCpuSeconds()
     return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
 }
 
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t> (values.size() / 2);
+    std::nth_element (values.begin(), middle, values.end());
+    return *middle;
+}
+
 // Each iteration times four steady blocks, makes a change (alternating between its two settings)
-// and keeps the worst of the `changeBlocks` blocks that follow, then times as many steady blocks
-// again. The worst of that many steady blocks is the control: a block the system interrupts
-// (the timer tick, another process) counts its cost, and the more blocks a change spans, the
-// likelier one of them is hit, switch or no switch. The mean change block is free of that.
+// and times each of the `changeBlocks` blocks that follow, then as many steady blocks again as a
+// control. A block's cost is its median over the changes in one direction: a block the system
+// happens to interrupt (the timer tick, another process) would otherwise count as the change's,
+// and the more blocks a change spans, the likelier one of them is hit. "worst_over_steady" is the
+// costliest block of a change against the median steady block; "steady_worst_over_steady" is the
+// same reckoning for the control blocks, which shows what the measure itself reads on no change.
 void timeChangeAgainstSteady (benchmark::State& state, ZuvoFilterAudioProcessor& processor, int changeBlocks,
                               const std::function<void (bool)>& change, const char* worstCounter)
 {
@@ -101,38 +114,49 @@ void timeChangeAgainstSteady (benchmark::State& state, ZuvoFilterAudioProcessor&
         return threadCpuSeconds() - start;
     };
 
-    double steadySum = 0.0, worstSum = 0.0, changeSum = 0.0, controlWorstSum = 0.0;
-    int steadyCount = 0, changes = 0;
+    using Positions = std::vector<std::vector<double>>;
+    Positions changeTimes[2] { Positions (static_cast<size_t> (changeBlocks)), Positions (static_cast<size_t> (changeBlocks)) };
+    Positions controlTimes[2] { Positions (static_cast<size_t> (changeBlocks)), Positions (static_cast<size_t> (changeBlocks)) };
+    std::vector<double> steadyTimes;
+    double changeSum = 0.0;
+    int changes = 0;
     bool toggled = false;
 
     for (auto _ : state)
     {
-        for (int i = 0; i < 4; ++i, ++steadyCount)
-            steadySum += timedBlock();
+        for (int i = 0; i < 4; ++i)
+            steadyTimes.push_back (timedBlock());
 
         toggled = ! toggled;
         change (toggled);
-        double worst = 0.0, controlWorst = 0.0;
-        for (int i = 0; i < changeBlocks; ++i)
+        const auto direction = toggled ? 1 : 0;
+        for (size_t i = 0; i < static_cast<size_t> (changeBlocks); ++i)
         {
             const auto t = timedBlock();
+            changeTimes[direction][i].push_back (t);
             changeSum += t;
-            worst = juce::jmax (worst, t);
         }
-        for (int i = 0; i < changeBlocks; ++i)
-            controlWorst = juce::jmax (controlWorst, timedBlock());
-        worstSum += worst;
-        controlWorstSum += controlWorst;
+        for (size_t i = 0; i < static_cast<size_t> (changeBlocks); ++i)
+            controlTimes[direction][i].push_back (timedBlock());
         ++changes;
     }
 
-    const auto runs = juce::jmax (1, changes);
-    const auto steady = juce::jmax (1.0e-12, steadySum / juce::jmax (1, steadyCount)), worst = worstSum / runs;
+    const auto worstMedian = [] (const Positions (&times)[2])
+    {
+        double worst = 0.0;
+        for (const auto& positions : times)
+            for (const auto& samples : positions)
+                worst = juce::jmax (worst, median (samples));
+        return worst;
+    };
+
+    const auto steady = juce::jmax (1.0e-12, median (steadyTimes));
+    const auto worst = worstMedian (changeTimes);
     state.counters["steady_block_us"] = 1.0e6 * steady;
     state.counters[worstCounter] = 1.0e6 * worst;
     state.counters["worst_over_steady"] = worst / steady;
-    state.counters["mean_change_over_steady"] = changeSum / (runs * juce::jmax (1, changeBlocks)) / steady;
-    state.counters["steady_worst_over_steady"] = controlWorstSum / runs / steady;
+    state.counters["mean_change_over_steady"] = changeSum / (juce::jmax (1, changes) * juce::jmax (1, changeBlocks)) / steady;
+    state.counters["steady_worst_over_steady"] = worstMedian (controlTimes) / steady;
 }
 
 // A flavour change runs two flavour stages side by side until the crossfade ends (warm-up and
