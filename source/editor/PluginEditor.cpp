@@ -6,6 +6,7 @@
 #include "editor/ColorScheme.h"
 #include "editor/ParameterReading.h"
 #include "editor/ThemeMemory.h"
+#include "editor/WindowViewable.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -142,7 +143,7 @@ void ZuvoFilterAudioProcessorEditor::followPointer()
 
 bool ZuvoFilterAudioProcessorEditor::isSeen() const
 {
-    return isShowing();
+    return isShowing() && WindowViewable::isViewable (*this);
 }
 
 // Nothing is left to wake the window but a sign that it shows again.

@@ -56,7 +56,7 @@ public:
     bool isResting() const noexcept { return resting; }
 
     // Whether the window is on screen for a person to see: visible, inside a window that is
-    // neither minimised nor hidden.
+    // neither minimised nor hidden, by this program or by the host that holds it.
     bool isSeen() const;
 
     // How many display refreshes pass between two looks at whether the window is still seen:

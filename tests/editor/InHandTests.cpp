@@ -344,6 +344,35 @@ TEST_F (InHand, RestsWhileTheWindowHoldingItIsMinimised)
     editor->addToDesktop (0);
 }
 
+// A host puts the editor's window inside one of its own and hides that one (a closed tab, a
+// rack folded away): nothing tells the editor's window, which stays mapped and not minimised.
+// It rests all the same, and wakes when the host shows its window again.
+TEST_F (InHand, RestsWhileTheHostHidesTheWindowItSitsIn)
+{
+    OtherProgramsWindow host (static_cast<unsigned> (editor->getWidth()), static_cast<unsigned> (editor->getHeight()));
+    ASSERT_TRUE (host.isShown());
+    editor->removeFromDesktop();
+    editor->addToDesktop (0, host.getHandle());
+
+    live (300);
+    ASSERT_FALSE (editor->isResting());
+    ASSERT_TRUE (editor->isShowing());
+
+    for (const bool hidden : { true, false })
+    {
+        host.setShown (! hidden);
+        // The editor looks every few refreshes, and wakes on the paint the host's showing brings;
+        // a loaded machine may be slow with either.
+        for (int i = 0; i < 400 && editor->isResting() != hidden; ++i)
+            live (5);
+        EXPECT_EQ (editor->isResting(), hidden) << (hidden ? "hidden by the host" : "shown again");
+        EXPECT_TRUE (editor->isShowing()) << "the editor's own window should know nothing of it";
+    }
+
+    editor->removeFromDesktop();
+    editor->addToDesktop (0);
+}
+
 // Tooltips wait for the pointer: while it is elsewhere on the screen the window keeps no tooltip
 // window, whose timer and the framework's watch on the pointer would wake it ten times a second
 // for nothing. Over any part of it, they are back.

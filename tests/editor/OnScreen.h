@@ -115,15 +115,30 @@ public:
         auto rootOf = reinterpret_cast<unsigned long (*) (void*, int)> (dlsym (library, "XRootWindow"));
         auto create = reinterpret_cast<unsigned long (*) (void*, unsigned long, int, int, unsigned, unsigned, unsigned,
                                                           unsigned long, unsigned long)> (dlsym (library, "XCreateSimpleWindow"));
-        auto mapRaised = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (library, "XMapRaised"));
-        auto sync = reinterpret_cast<int (*) (void*, int)> (dlsym (library, "XSync"));
         close = reinterpret_cast<int (*) (void*)> (dlsym (library, "XCloseDisplay"));
-        if (open == nullptr || rootOf == nullptr || create == nullptr || mapRaised == nullptr || sync == nullptr
-            || close == nullptr || (display = open (nullptr)) == nullptr)
+        if (open == nullptr || rootOf == nullptr || create == nullptr || dlsym (library, "XMapRaised") == nullptr
+            || dlsym (library, "XSync") == nullptr || close == nullptr || (display = open (nullptr)) == nullptr)
+            return;
+
+        unmap = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (library, "XUnmapWindow"));
+        if (unmap == nullptr)
             return;
 
         window = create (display, rootOf (display, 0), 0, 0, width, height, 0, 0, 0);
-        mapRaised (display, window);
+        setShown (true);
+    }
+
+    // As the program hides its window and shows it again, and with it any window put inside.
+    void setShown (bool shown)
+    {
+        if (window == 0)
+            return;
+        auto mapRaised = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (library, "XMapRaised"));
+        auto sync = reinterpret_cast<int (*) (void*, int)> (dlsym (library, "XSync"));
+        if (shown)
+            mapRaised (display, window);
+        else
+            unmap (display, window);
         sync (display, 0);
     }
 
@@ -145,6 +160,7 @@ private:
     void* library = nullptr;
     void* display = nullptr;
     int (*close) (void*) = nullptr;
+    int (*unmap) (void*, unsigned long) = nullptr;
     unsigned long window = 0;
 };
 
