@@ -51,6 +51,22 @@ double coefficientFor (double seconds, double samplesPerUpdate, double sampleRat
 {
     return 1.0 - std::exp (-samplesPerUpdate / (seconds * sampleRate));
 }
+
+// How far a level stands inside a gate, 0 to 1: none of it below gate / edge, all of it above
+// gate * edge, and in between by its distance in decibels. The gain comes down towards what the
+// present asks in the share the present stands below its gate: on a drum loop whose decays cross
+// that gate step after step, a hard edge let the same loop come out a third of a decibel louder
+// at 192 kHz than at 48 kHz, and not at all once 1 dB quieter.
+constexpr double gateEdge = 1.413;   // 1.5 dB either side
+
+double inside (double level, double gate) noexcept
+{
+    if (level >= gate * gateEdge)
+        return 1.0;
+    if (level <= gate / gateEdge || gate <= 0.0)
+        return 0.0;
+    return 0.5 + 0.5 * std::log (level / gate) / std::log (gateEdge);
+}
 } // namespace
 
 // The K-weighting's two stages, from their analogue prototypes (BS.1770's 48 kHz coefficients
@@ -204,8 +220,12 @@ void LevelMatcher::endStep() noexcept
         return;
 
     auto wanted = std::sqrt (inputSteady / outputSteady);
-    if (inputPresent < presentGate * inputSteady && inputPresent > quiet && outputPresent > quiet)
-        wanted = std::min (wanted, std::sqrt (inputPresent / outputPresent));
+    if (inputPresent > quiet && outputPresent > quiet)
+    {
+        // In decibels, the share of the way to the cap that the input's depth below the gate asks.
+        const auto capped = std::min (wanted, std::sqrt (inputPresent / outputPresent));
+        wanted *= std::pow (capped / wanted, 1.0 - inside (inputPresent, presentGate * inputSteady));
+    }
     target = juce::jlimit (minGain, maxGain, static_cast<float> (wanted));
     ceiling = Float4::make (1.0f, 1.0f, 1.0f / target, 1.0f / target);
 }

@@ -11,8 +11,9 @@
 // (0.4 s) is a new level, and so is a rise that holds (0.1 s): the followers start again from
 // the present. Until a fall is taken for one, while the input lies 8 dB or more below its
 // level, the gain stays at or below what the last 15 ms ask for, so a loud past never lifts a
-// quiet present. Everything advances per sample or
-// per step of `stepSamples` counted from prepare(), so the host's block size changes nothing.
+// quiet present; that 8 dB has a soft edge, 1.5 dB either way, so a hair's difference in level
+// does not decide the gain. Everything advances per sample or per step of `stepSamples`
+// counted from prepare(), so the host's block size changes nothing.
 // Audio thread only, except prepare().
 class LevelMatcher
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -110,4 +111,36 @@ TEST (LevelMatching, ALevelStepSettlesWithoutASwellOfItsOwnAndADropWithinHalfASe
                         }
             }
     }
+}
+
+// The matching hears the same music the same at any rate: a drum loop, whose gaps and decays
+// keep the matching's gates busy, and pink noise, which at 192 kHz reaches far above hearing.
+// The signals are made afresh at each rate; 0.3 LU is well below what a listener tells apart.
+TEST (LevelMatching, TheSameMusicLeavesAsLoudAt192AsAt48Kilohertz)
+{
+    std::map<double, std::vector<Music>> music;
+    for (const double sampleRate : { 48000.0, 192000.0 })
+    {
+        const auto length = juce::roundToInt (6.0 * sampleRate);
+        music[sampleRate].push_back ({ "drums", TestSignals::drumLoop (length, sampleRate) });
+        music[sampleRate].push_back ({ "pink noise", TestSignals::pinkNoise (0.1f, length, 11, sampleRate) });
+        for (auto& m : music[sampleRate])
+            LoudnessMeasure::scaleTo (m.audio, -18.0, sampleRate);
+    }
+
+    for (size_t k = 0; k < music[48000.0].size(); ++k)
+        for (int flavor = 0; flavor < 5; ++flavor)
+            for (const bool carbonated : { true, false })
+            {
+                const Settings s { flavor, carbonated, true, 100.0f };
+                double lufs[2] {};
+                int r = 0;
+                for (const double sampleRate : { 48000.0, 192000.0 })
+                {
+                    const auto& input = music[sampleRate][k].audio;
+                    const auto length = input.getNumSamples();
+                    lufs[r++] = LoudnessMeasure::integrated (processed (s, input, sampleRate), length / 3, length, sampleRate);
+                }
+                EXPECT_NEAR (lufs[1], lufs[0], 0.3) << music[48000.0][k].name << ", " << describe (s);
+            }
 }
