@@ -63,7 +63,7 @@ double inside (double level, double gate) noexcept
 {
     if (level >= gate * gateEdge)
         return 1.0;
-    if (level <= gate / gateEdge || gate <= 0.0)
+    if (level <= gate / gateEdge)
         return 0.0;
     return 0.5 + 0.5 * std::log (level / gate) / std::log (gateEdge);
 }
