@@ -159,11 +159,11 @@ void timeChangeAgainstSteady (benchmark::State& state, ZuvoFilterAudioProcessor&
     state.counters["steady_worst_over_steady"] = worstMedian (controlTimes) / steady;
 }
 
-// A flavour change runs two flavour stages side by side until the crossfade ends (warm-up and
-// fade, 40 ms: four 512-sample blocks at 48 kHz). Each iteration switches between the two
-// slowest settings, Lemon-Lime and Grape, flat with HQ, and times every block on its own: the
-// worst block of the switch against the mean of the steady blocks before it. The argument is
-// the sample rate: the delay lines a switch readies grow with it.
+// A flavour change fades the old stage out to the input, warms the new one up and fades it in
+// (60 ms: six 512-sample blocks at 48 kHz), one stage at a time. Each iteration switches between
+// the two slowest settings, Lemon-Lime and Grape, flat with HQ, and times every block on its own:
+// the worst block of the switch against the median steady block. The argument is the sample
+// rate: the delay lines a switch readies grow with it.
 void switchCrossfadeBenchmark (benchmark::State& state)
 {
     const auto rate = static_cast<double> (state.range (0));
@@ -174,7 +174,7 @@ void switchCrossfadeBenchmark (benchmark::State& state)
     setParameter (processor, ParameterIDs::Filter::fizzAmount, 70.0f);
     processor.prepareToPlay (rate, blockSize);
 
-    const auto switchBlocks = static_cast<int> (std::ceil ((EffectsChain::warmUpSeconds + EffectsChain::fadeSeconds) * rate / blockSize)) + 1;
+    const auto switchBlocks = static_cast<int> (std::ceil (EffectsChain::switchSeconds * rate / blockSize)) + 1;
     timeChangeAgainstSteady (state, processor, switchBlocks,
                              [&] (bool grape) { setParameter (processor, ParameterIDs::Flavor::type, grape ? 2.0f : 3.0f); },
                              "worst_switch_block_us");

@@ -120,7 +120,7 @@ void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float
 // the stream is cut. Their rates are per second (those of one chance per sample at 48 kHz), so
 // a crackle is as frequent at any rate; the hiss's level is the same at any rate.
 template <typename Parts>
-void BasicFlavorProcessor<Parts>::addNoise (juce::dsp::AudioBlock<float>& block, const float* shares, bool complement) noexcept
+void BasicFlavorProcessor<Parts>::addNoise (juce::dsp::AudioBlock<float>& block, const float* shares) noexcept
 {
     if (flavorIndex != 2 || carbonated)
         return;
@@ -139,7 +139,7 @@ void BasicFlavorProcessor<Parts>::addNoise (juce::dsp::AudioBlock<float>& block,
         const auto probability = (0.001f + 0.009f * g) * perSecond;
         const auto amplitude = 0.01f + 0.04f * g;
         const auto hiss = 0.015f * g;
-        const auto share = shares == nullptr ? 1.0f : complement ? 1.0f - shares[i] : shares[i];
+        const auto share = shares == nullptr ? 1.0f : shares[i];
 
         for (size_t ch = 0; ch < channels; ++ch)
         {

@@ -72,9 +72,9 @@ public:
     // Grape flat's crackle and hiss, added to the block (nothing for any other setting), at a
     // level set by the fizz alone: the chain adds them after its level matching, so the music
     // cannot turn them up or down. On the block process() has just run, its fizz sample by
-    // sample sets the level; otherwise the fizz as it stands. `shares`, if given, scales each sample's noise (one value per
-    // sample), or with `complement` one minus it, so the noise fades with its stage in a switch.
-    void addNoise (juce::dsp::AudioBlock<float>& block, const float* shares = nullptr, bool complement = false) noexcept;
+    // sample sets the level; otherwise the fizz as it stands. `shares`, if given, scales each
+    // sample's noise (one value per sample), so the noise fades with its stage in a switch.
+    void addNoise (juce::dsp::AudioBlock<float>& block, const float* shares = nullptr) noexcept;
     void applyFlatLemonLime (juce::dsp::AudioBlock<float>& block);
 
 private:

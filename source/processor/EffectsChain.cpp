@@ -137,6 +137,7 @@ void EffectsChain::prepare (const juce::dsp::ProcessSpec& spec)
     configure (activeStage(), activeSettings);
 
     levelMatcher.prepare (spec.sampleRate);
+    switchWeighting.prepare (spec.sampleRate);
 
     transition = {};
     heardAnything = false;
@@ -158,8 +159,8 @@ void EffectsChain::prepare (const juce::dsp::ProcessSpec& spec)
     const auto channels = static_cast<int> (spec.numChannels);
     const auto samples = static_cast<int> (juce::jmax<juce::uint32> (1, spec.maximumBlockSize));
     dryBuffer.setSize (channels, samples);
-    incomingBuffer.setSize (channels, samples);
-    fadedShares.assign (static_cast<size_t> (samples), 0.0f);
+    stageShares.assign (static_cast<size_t> (samples), 0.0f);
+    stageGains.assign (static_cast<size_t> (samples), 1.0f);
     stepFill = 0;
     stepBypassed = bypassFade.resting;
 }
@@ -222,7 +223,7 @@ size_t EffectsChain::samplesToNextEvent() const noexcept
     if (! transition.running || ! bypassSettled)
         return stepSamples;
 
-    const auto left = transition.warmUpLeft + juce::jmax (0, fadeSamples - transition.fadePosition);
+    const auto left = juce::jmax (0, 2 * fadeSamples + warmUpSamples - transition.position);
     const auto steps = juce::jmax (1, (left + stepSamples - 1) / stepSamples);
     return static_cast<size_t> (steps) * static_cast<size_t> (stepSamples);
 }
@@ -264,12 +265,10 @@ void EffectsChain::beginStep (bool hostBypassed)
     {
         incomingStage().reset();
         configure (incomingStage(), wanted);
-        incomingStage().setCurrentFizz (activeStage().getCurrentFizz());
-        incomingStage().setFizzTarget (fizz);
         incomingSettings = wanted;
         transition = {};
         transition.running = true;
-        transition.warmUpLeft = warmUpSamples;
+        transition.inputGain = 1.0f / levelMatcher.getGain();
     }
 
     gain.setGainLinear (juce::Decibels::decibelsToGain (plainValue (outputGainIndex)));
@@ -278,7 +277,7 @@ void EffectsChain::beginStep (bool hostBypassed)
 // A switch ends, and a bypass comes to rest, only at a step's end.
 void EffectsChain::endStep()
 {
-    if (transition.running && transition.fadePosition >= fadeSamples)
+    if (transition.running && transition.position >= 2 * fadeSamples + warmUpSamples)
         finishTransition();
 
     if (stepBypassed && bypassFade.wetShare <= 0.0f)
@@ -299,7 +298,7 @@ void EffectsChain::processSlice (juce::dsp::AudioBlock<float>& block, bool bypas
         return;
     }
 
-    processWet (block);
+    processWet (block, dry);
 
     // The input in time with the flavour's output, so that an onset is not measured in one
     // before it appears in the other.
@@ -311,105 +310,147 @@ void EffectsChain::processSlice (juce::dsp::AudioBlock<float>& block, bool bypas
     mixWithDry (block, dry, bypassed);
 }
 
-void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block)
+void EffectsChain::processWet (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry)
 {
-    runFlavorStages (block);
+    runFlavorStages (block, dry);
     heardAnything = heardAnything || block.getNumSamples() > 0;
 
     if (! std::isfinite (meanSquare (block)))
         recoverFromNonFiniteState (block);
 }
 
-void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block)
+void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry)
 {
     if (! transition.running)
     {
-        activeStage().process (block);
-        alignStage (activeIndex, block);
+        runStage (activeIndex, block, 0, block.getNumSamples());
         return;
     }
 
-    auto incomingBlock = viewOf (incomingBuffer, block);
-    incomingBlock.copyFrom (block);
-    FlavorProcessor::processPair (activeStage(), block, incomingStage(), incomingBlock);
-    alignStage (activeIndex, block);
-    alignStage (1 - activeIndex, incomingBlock);
-    crossfadeStages (block, incomingBlock);
+    // The old stage runs until it has faded out, the new one from then on: never both at once.
+    auto& t = transition;
+    const auto n = block.getNumSamples();
+    t.outgoingSamples = static_cast<size_t> (juce::jlimit (0, static_cast<int> (n), fadeSamples - t.position));
+
+    if (t.outgoingSamples > 0)
+        runStage (activeIndex, block, 0, t.outgoingSamples);
+    if (t.outgoingSamples < n)
+    {
+        if (t.position + static_cast<int> (t.outgoingSamples) == fadeSamples)
+            incomingStage().setCurrentFizz (activeStage().getCurrentFizz());
+        runStage (1 - activeIndex, block, t.outgoingSamples, n);
+    }
+
+    std::fill_n (stageGains.begin(), t.outgoingSamples, 1.0f);
+    if (t.outgoingSamples < n)
+        followIncoming (block, dry, t.outgoingSamples);
+    for (size_t i = 0; i < n; ++i)
+        stageShares[i] = stageShareAt (t.position + static_cast<int> (i));
+    mixWithInput (block, dry);
+    t.position += static_cast<int> (n);
+}
+
+void EffectsChain::runStage (int index, juce::dsp::AudioBlock<float>& block, size_t from, size_t to)
+{
+    auto part = block.getSubBlock (from, to - from);
+    stages[index].process (part);
+    alignStage (index, part);
 }
 
 // A stage of less latency than the chain reports (Cola while Grape fades in or out) is delayed
-// to match, so the crossfade mixes signals in time; a change of that delay fades between the two.
+// to match, so the input it fades against is in time with it; a change of that delay fades
+// between the two.
 void EffectsChain::alignStage (int index, juce::dsp::AudioBlock<float>& block) noexcept
 {
     stageDelays[index].process (block, block, getLatencySamples() - stageLatency (index));
 }
 
-// Unheard while warming up; its level over the second half of the warm-up against the active
-// stage's sets the gain it fades in with, so the switch does not jump in loudness before the
-// level matching has caught up.
-void EffectsChain::crossfadeStages (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock)
+// How much of the running stage is heard at a sample of the switch; the input makes up the rest.
+float EffectsChain::stageShareAt (int position) const noexcept
 {
-    const auto n = block.getNumSamples();
-    const auto warming = juce::jmin (n, static_cast<size_t> (juce::jmax (0, transition.warmUpLeft)));
-
-    std::fill_n (fadedShares.begin(), warming, 0.0f);
-    if (warming > 0)
-        warmUp (block, incomingBlock, warming);
-    if (warming < n)
-        fadeIn (block, incomingBlock, warming);
-}
-
-// The first `count` samples: both stages' energies, sample by sample in order, over those in the
-// second half of the warm-up.
-void EffectsChain::warmUp (const juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock, size_t count)
-{
-    auto& t = transition;
-    const auto firstMeasured = static_cast<size_t> (juce::jlimit (0, static_cast<int> (count), t.warmUpLeft - warmUpSamples / 2));
-    const auto channels = block.getNumChannels();
-
-    for (size_t i = firstMeasured; i < count; ++i)
-        for (size_t ch = 0; ch < channels; ++ch)
-        {
-            const auto a = block.getChannelPointer (ch)[i], b = incomingBlock.getChannelPointer (ch)[i];
-            t.activeEnergy += static_cast<double> (a) * a;
-            t.incomingEnergy += static_cast<double> (b) * b;
-        }
-
-    t.warmUpLeft -= static_cast<int> (count);
-    if (t.warmUpLeft == 0)
-    {
-        constexpr double silent = 1.0e-12;
-        const auto measured = t.activeEnergy > silent && t.incomingEnergy > silent;
-        t.incomingGain = measured ? static_cast<float> (juce::jlimit (0.25, 4.0, std::sqrt (t.activeEnergy / t.incomingEnergy))) : 1.0f;
-    }
-}
-
-// From sample `from` on: each sample's share of the incoming stage, then the mix, channel by
-// channel, so that both loops vectorise.
-void EffectsChain::fadeIn (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock, size_t from)
-{
-    auto& t = transition;
-    const auto n = block.getNumSamples();
-    const auto count = static_cast<int> (n - from);
-    auto* shares = fadedShares.data() + from;
     const auto length = static_cast<float> (fadeSamples);
+    if (position < fadeSamples)
+        return 1.0f - static_cast<float> (position + 1) / length;
 
-    for (int i = 0; i < count; ++i)
-        shares[i] = juce::jmin (1.0f, static_cast<float> (t.fadePosition + 1 + i) / length);
-    t.fadePosition += count;
+    const auto fadingIn = position - fadeSamples - warmUpSamples;
+    return fadingIn < 0 ? 0.0f : juce::jmin (1.0f, static_cast<float> (fadingIn + 1) / length);
+}
 
-    const auto incomingGain = t.incomingGain;
+// From the second half of its warm-up to the end of its fade, the new stage's loudness
+// (K-weighted, as the level matching hears it) against the input's at the level heard sets the
+// gain it fades in with, renewed every step as more of it is measured (a compressor that is
+// still closing is followed): so the switch neither dips nor swells before the level matching
+// takes that gain over. Each sample from `from` on gets the gain of its step in stageGains.
+void EffectsChain::followIncoming (const juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, size_t from)
+{
+    auto& t = transition;
+    const auto n = static_cast<int> (block.getNumSamples());
+    const auto measureFrom = fadeSamples + warmUpSamples / 2, measureTo = 2 * fadeSamples + warmUpSamples;
+    if (t.position + static_cast<int> (from) == fadeSamples)
+        switchWeighting.reset();
+
+    const auto stereo = block.getNumChannels() > 1;
+    const auto* inL = dry.getChannelPointer (0);
+    const auto* inR = dry.getChannelPointer (stereo ? 1 : 0);
+    const auto* newL = block.getChannelPointer (0);
+    const auto* newR = block.getChannelPointer (stereo ? 1 : 0);
+    auto weighting = switchWeighting;
+    auto stepSum = t.stepEnergy;
+
+    for (int i = static_cast<int> (from); i < n; ++i)
+    {
+        const auto position = t.position + i;
+        stageGains[static_cast<size_t> (i)] = t.incomingGain;
+        if (position >= measureTo)
+            continue;
+
+        const auto weighted = weighting.process (Float4::make (inL[i], inR[i], newL[i], newR[i]));
+        if (position >= measureFrom)
+            stepSum = stepSum + weighted * weighted;
+        if ((position + 1) % stepSamples == 0 && position >= measureFrom)
+        {
+            alignas (16) float lanes[4];
+            stepSum.store (lanes);
+            stepSum = Float4::broadcast (0.0f);
+            t.inputEnergy += static_cast<double> (lanes[0]) + lanes[1];
+            t.incomingEnergy += static_cast<double> (lanes[2]) + lanes[3];
+            t.incomingGain = incomingGainFor (t.inputEnergy, t.incomingEnergy);
+        }
+    }
+    switchWeighting = weighting;
+    t.stepEnergy = stepSum;
+}
+
+// As far as the level matching itself may go, which takes the gain over at the end.
+float EffectsChain::incomingGainFor (double inputEnergy, double incomingEnergy) const noexcept
+{
+    constexpr double silent = 1.0e-12;
+    const auto heardEnergy = inputEnergy * transition.inputGain * transition.inputGain;
+    if (heardEnergy <= silent || incomingEnergy <= silent)
+        return 1.0f;
+    return static_cast<float> (juce::jlimit<double> (LevelMatcher::minGain, LevelMatcher::maxGain, std::sqrt (heardEnergy / incomingEnergy)));
+}
+
+// Each sample: the running stage at its share (the new one at its fade-in gain), the input at
+// the old stage's matched level for the rest. Channel by channel, so that the loop vectorises.
+void EffectsChain::mixWithInput (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry) noexcept
+{
+    const auto n = static_cast<int> (block.getNumSamples());
+    const auto* shares = stageShares.data();
+    const auto* gains = stageGains.data();
+    const auto inputGain = transition.inputGain;
+
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
-        auto* active = block.getChannelPointer (ch) + from;
-        const auto* incoming = incomingBlock.getChannelPointer (ch) + from;
+        auto* heard = block.getChannelPointer (ch);
+        const auto* input = dry.getChannelPointer (ch);
 
-        for (int i = 0; i < count; ++i)
-            active[i] = (1.0f - shares[i]) * active[i] + (shares[i] * incomingGain) * incoming[i];
+        for (int i = 0; i < n; ++i)
+            heard[i] = (shares[i] * gains[i]) * heard[i] + (1.0f - shares[i]) * inputGain * input[i];
     }
 }
 
-// The incoming stage becomes the active one. It was heard scaled by its fade-in gain; the level
+// The new stage becomes the active one. It was heard scaled by its fade-in gain; the level
 // matching takes that gain over, so the next step continues at the same loudness.
 void EffectsChain::finishTransition()
 {
@@ -429,8 +470,18 @@ void EffectsChain::addFlavorNoise (juce::dsp::AudioBlock<float>& block) noexcept
         activeStage().addNoise (block);
         return;
     }
-    activeStage().addNoise (block, fadedShares.data(), true);
-    incomingStage().addNoise (block, fadedShares.data());
+
+    const auto split = transition.outgoingSamples, n = block.getNumSamples();
+    if (split > 0)
+    {
+        auto outgoing = block.getSubBlock (0, split);
+        activeStage().addNoise (outgoing, stageShares.data());
+    }
+    if (split < n)
+    {
+        auto incoming = block.getSubBlock (split, n - split);
+        incomingStage().addNoise (incoming, stageShares.data() + split);
+    }
 }
 
 // Inputs are sanitised, so this is the last line of defence: a stage whose state has gone

@@ -11,10 +11,12 @@
 // Everything one block goes through: flavour stage, level matching, output gain and limiter.
 // prepare() on the preparing thread; process() on the audio thread, lock- and allocation-free.
 //
-// A change of flavour, carbonated switch or HQ mode never cuts the sound: a second flavour
-// stage starts clean with the new settings, runs unheard until its delays and filters hold
-// real signal, and is then crossfaded in at the level of the one it replaces. Bypass
-// crossfades too, against the input delayed by the reported latency.
+// A change of flavour, carbonated switch or HQ mode never cuts the sound, and never runs two
+// flavour stages at once, so a switch costs no more than a steady block: the old stage fades to
+// the input (delayed by the reported latency, at the loudness the level matching gives the old
+// stage), a second stage starts clean with the new settings and runs unheard under the input
+// until its delays and filters hold real signal, and then fades in at the input's level. Bypass
+// crossfades too, against the same delayed input.
 class EffectsChain
 {
 public:
@@ -41,8 +43,10 @@ public:
     // Grape flat's crackle and hiss are random by design; a fixed seed makes a render repeatable.
     void setRandomSeed (juce::int64 seed) noexcept;
 
-    static constexpr double warmUpSeconds = 0.02;
+    // A switch: the fade out, the new stage's warm-up, the fade in.
     static constexpr double fadeSeconds = 0.02;
+    static constexpr double warmUpSeconds = 0.02;
+    static constexpr double switchSeconds = fadeSeconds + warmUpSeconds + fadeSeconds;
 
 private:
     struct Settings
@@ -54,14 +58,16 @@ private:
         bool operator!= (const Settings& other) const noexcept { return ! (*this == other); }
     };
 
-    // A flavour stage's way from unheard to heard.
+    // A switch's way from the old stage, through the input, to the new one.
     struct Transition
     {
         bool running = false;
-        int warmUpLeft = 0;
-        int fadePosition = 0;
-        double activeEnergy = 0.0, incomingEnergy = 0.0;
-        float incomingGain = 1.0f;
+        int position = 0;             // samples since the switch began
+        size_t outgoingSamples = 0;   // of the current slice, those the old stage ran
+        double inputEnergy = 0.0, incomingEnergy = 0.0;
+        Float4 stepEnergy = Float4::broadcast (0.0f);   // lanes: input L, R, new stage L, R
+        float inputGain = 1.0f;       // the input at the loudness the old stage was matched to
+        float incomingGain = 1.0f;    // the new stage at the input's level, as measured so far
     };
 
     // The dry/processed balance of bypass: 1 fully processed, 0 fully bypassed.
@@ -81,13 +87,15 @@ private:
     bool isSettled() const noexcept;
     size_t samplesToNextEvent() const noexcept;
     void processSlice (juce::dsp::AudioBlock<float>& block, bool bypassed);
-    void processWet (juce::dsp::AudioBlock<float>& block);
-    void runFlavorStages (juce::dsp::AudioBlock<float>& block);
+    void processWet (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry);
+    void runFlavorStages (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry);
     int stageLatency (int index) const noexcept;
     void alignStage (int index, juce::dsp::AudioBlock<float>& block) noexcept;
-    void crossfadeStages (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock);
-    void warmUp (const juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock, size_t count);
-    void fadeIn (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& incomingBlock, size_t from);
+    void runStage (int index, juce::dsp::AudioBlock<float>& block, size_t from, size_t to);
+    float stageShareAt (int position) const noexcept;
+    void followIncoming (const juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, size_t from);
+    float incomingGainFor (double inputEnergy, double incomingEnergy) const noexcept;
+    void mixWithInput (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry) noexcept;
     void finishTransition();
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& block);
     void mixWithDry (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, bool bypassed);
@@ -101,6 +109,7 @@ private:
     FlavorProcessor stages[2];
     int activeIndex = 0;
     LevelMatcher levelMatcher;
+    KWeighting switchWeighting;   // the new stage and the input, measured in a switch
 
     // The six parameters, read in their own units, with their defaults for a value that arrives
     // as NaN or infinity. Order: fizz, carbonated, flavour, output gain, bypass, HQ.
@@ -112,8 +121,9 @@ private:
     Transition transition;
     BypassFade bypassFade;
     SampleDelay dryDelay, stageDelays[2];
-    juce::AudioBuffer<float> dryBuffer, incomingBuffer;
-    std::vector<float> fadedShares;   // per sample of a slice during a switch: how far faded in
+    juce::AudioBuffer<float> dryBuffer;
+    // Per sample of a slice during a switch: the running stage's share, and the gain it is heard with.
+    std::vector<float> stageShares, stageGains;
     int stepFill = 0;                 // samples into the current step
     bool stepBypassed = false;        // bypass as read at the step's start
     double sampleRate = 44100.0;

@@ -69,35 +69,9 @@ double inside (double level, double gate) noexcept
 }
 } // namespace
 
-// The K-weighting's two stages, from their analogue prototypes (BS.1770's 48 kHz coefficients
-// at any rate): a +4 dB shelf above about 1.7 kHz and a high-pass at about 38 Hz.
 void LevelMatcher::prepare (double sampleRate)
 {
-    const auto pi = juce::MathConstants<double>::pi;
-    const auto set = [] (Biquad& f, double b0, double b1, double b2, double a1, double a2)
-    {
-        f.b0 = Float4::broadcast ((float) b0);
-        f.b1 = Float4::broadcast ((float) b1);
-        f.b2 = Float4::broadcast ((float) b2);
-        f.a1 = Float4::broadcast ((float) a1);
-        f.a2 = Float4::broadcast ((float) a2);
-    };
-
-    {
-        const auto f0 = 1681.974450955533, g = 3.999843853973347, q = 0.7071752369554196;
-        const auto k = std::tan (pi * f0 / sampleRate);
-        const auto vh = std::pow (10.0, g / 20.0), vb = std::pow (vh, 0.4996667741545416);
-        const auto a0 = 1.0 + k / q + k * k;
-        set (shelf, (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
-             2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
-    }
-    {
-        const auto f0 = 38.13547087602444, q = 0.5003270373238773;
-        const auto k = std::tan (pi * f0 / sampleRate);
-        const auto a0 = 1.0 + k / q + k * k;
-        set (highPass, 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
-    }
-
+    kWeighting.prepare (sampleRate);
     steadyCoefficient = coefficientFor (steadySeconds, stepSamples, sampleRate);
     recentCoefficient = coefficientFor (recentSeconds, stepSamples, sampleRate);
     presentCoefficient = coefficientFor (presentSeconds, stepSamples, sampleRate);
@@ -112,8 +86,7 @@ void LevelMatcher::prepare (double sampleRate)
 
 void LevelMatcher::reset() noexcept
 {
-    for (auto* f : { &shelf, &highPass })
-        f->s1 = f->s2 = Float4::broadcast (0.0f);
+    kWeighting.reset();
     energy = Float4::broadcast (0.0f);
     stepFill = 0;
     droppedSteps = roseSteps = steadySteps = 0;
@@ -133,8 +106,7 @@ void LevelMatcher::process (const juce::dsp::AudioBlock<float>& input, juce::dsp
     const auto numSamples = static_cast<int> (output.getNumSamples());
 
     // Locals, not members, in the loop: the writes to the output could otherwise alias them.
-    auto weighting = shelf;
-    auto rumble = highPass;
+    auto weighting = kWeighting;
     auto sum = energy;
     const auto fall = gainFall, rise = gainRise;
     auto fill = stepFill;
@@ -150,7 +122,7 @@ void LevelMatcher::process (const juce::dsp::AudioBlock<float>& input, juce::dsp
         auto x = Float4::make (inL[i], inR[i], l, r);
         x = Float4::selectIfGreater (x, top, top, x);
         x = Float4::selectIfGreater (bottom, x, bottom, x);
-        const auto weighted = rumble.process (weighting.process (x));
+        const auto weighted = weighting.process (x);
         sum = sum + weighted * weighted;
 
         if (++fill == stepSamples)
@@ -169,8 +141,7 @@ void LevelMatcher::process (const juce::dsp::AudioBlock<float>& input, juce::dsp
         outR[i] = r * g;
     }
 
-    shelf = weighting;
-    highPass = rumble;
+    kWeighting = weighting;
     energy = sum;
     stepFill = fill;
     gain = g;
@@ -236,6 +207,8 @@ void LevelMatcher::takeOver (float factor) noexcept
     outputSteady /= squared;
     outputRecent /= squared;
     outputPresent /= squared;
+    // The weighting's memory too: left at the old scale, it would ring out as a burst of level.
+    kWeighting.scaleHistory (Float4::make (1.0f, 1.0f, 1.0f / factor, 1.0f / factor));
     gain = juce::jlimit (minGain, maxGain, gain * factor);
     target = juce::jlimit (minGain, maxGain, target * factor);
     ceiling = Float4::make (1.0f, 1.0f, 1.0f / target, 1.0f / target);

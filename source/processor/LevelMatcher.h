@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Float4.h"
+#include "processor/KWeighting.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -27,7 +27,7 @@ public:
     // (the same samples before it).
     void process (const juce::dsp::AudioBlock<float>& input, juce::dsp::AudioBlock<float>& output) noexcept;
 
-    // The output is about to be scaled by `factor` upstream (a crossfade's level taken over):
+    // The output is about to be scaled by `factor` upstream (a switch's fade-in gain taken over):
     // the gain and the measured output move with it, so the loudness does not jump.
     void takeOver (float factor) noexcept;
 
@@ -40,23 +40,9 @@ public:
     static constexpr float minGain = 0.01585f, maxGain = 63.1f;   // -36 dB, +36 dB
 
 private:
-    struct Biquad
-    {
-        Float4 b0, b1, b2, a1, a2;
-        Float4 s1 = Float4::broadcast (0.0f), s2 = Float4::broadcast (0.0f);
-
-        Float4 process (Float4 x) noexcept
-        {
-            const auto y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     void endStep() noexcept;
 
-    Biquad shelf, highPass;   // the K-weighting, lanes: input L, R, output L, R
+    KWeighting kWeighting;   // lanes: input L, R, output L, R
     Float4 energy = Float4::broadcast (0.0f);
     Float4 ceiling = Float4::broadcast (1.0f);   // per lane: what counts as full scale
     int stepFill = 0;

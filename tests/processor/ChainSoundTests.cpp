@@ -1,6 +1,7 @@
 // The chain as a listener hears it: HQ changes aliasing and nothing else, the level that goes in
 // comes out, switches do not click, bad samples do not stick, silence stays silent.
 #include "ChainHost.h"
+#include "../LoudnessMeasure.h"
 #include "../ProcessorTestAccess.h"
 #include "dsp/FlavorMath.h"
 #include "dsp/FlavorProcessor.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -235,8 +237,8 @@ TEST (BadInput, NonFiniteOrAbsurdSamplesDoNotStick)
 
 namespace
 {
-// Largest step within 50 ms of a change made at `at`, over the largest step of the steady state
-// before it and after the change has settled.
+// Largest step from a change made at `at` until 10 ms after its switch ends, over the largest
+// step of the steady state before it and after the change has settled.
 struct SwitchResult
 {
     float duringSwitch, steadyBefore, steadyAfter;
@@ -256,7 +258,8 @@ SwitchResult stepsAroundSwitch (const Settings& from, const Change& before, cons
     change (host);
     host.run (buffer, switchAt, length);
 
-    return { largestStep (buffer, switchAt, switchAt + rate / 20),
+    const auto switchEnd = switchAt + static_cast<int> ((EffectsChain::switchSeconds + 0.01) * rate);
+    return { largestStep (buffer, switchAt, switchEnd),
              largestStep (buffer, switchAt - rate / 5, switchAt),
              largestStep (buffer, length - rate / 5, length) };
 }
@@ -305,6 +308,105 @@ TEST (Switching, CarbonatedHqAndBypassChangesDoNotClick)
                                                   [&] (Host& h) { h.set (t.id, t.from); },
                                                   [&] (Host& h) { h.set (t.id, t.to); }, block),
                                juce::String (flavorNames[flavor]) + ", " + t.name + ", blocks of " + juce::String (block));
+}
+
+namespace
+{
+// K-weighted level (ITU-R BS.1770's two filters, its coefficients for 48 kHz) of each 20 ms
+// window, every 5 ms, in dB: short enough to see a switch's 20 ms stages, which the standard's
+// 400 ms momentary loudness would smear.
+std::vector<double> shortLoudness (const juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    const double shelf[5] { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585 };
+    const double highPass[5] { 1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621 };
+    const auto filter = [] (const double (&c)[5], std::vector<double>& x)
+    {
+        double s1 = 0.0, s2 = 0.0;
+        for (auto& v : x)
+        {
+            const auto y = c[0] * v + s1;
+            s1 = c[1] * v - c[3] * y + s2;
+            s2 = c[2] * v - c[4] * y;
+            v = y;
+        }
+    };
+
+    std::vector<double> power (static_cast<size_t> (end - start), 0.0);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        std::vector<double> x (static_cast<size_t> (end - start));
+        for (int i = start; i < end; ++i)
+            x[static_cast<size_t> (i - start)] = buffer.getSample (ch, i);
+        filter (shelf, x);
+        filter (highPass, x);
+        for (size_t i = 0; i < x.size(); ++i)
+            power[i] += x[i] * x[i];
+    }
+
+    constexpr int window = 960, hop = 240;
+    std::vector<double> levels;
+    for (size_t at = 0; at + window <= power.size(); at += hop)
+    {
+        const auto sum = std::accumulate (power.begin() + static_cast<long> (at), power.begin() + static_cast<long> (at + window), 0.0);
+        levels.push_back (10.0 * std::log10 (sum / window + 1.0e-20));
+    }
+    return levels;
+}
+} // namespace
+
+// A switch hands the sound from one flavour to another at the loudness the level matching gave
+// the first, and the second takes over at the loudness it settles to: no dip or swell of the
+// switch's own. Each 20 ms window's level against the input's is held to the range the windows
+// span while each flavour is settled (narrow on most, several dB where a flavour leaves little
+// but a resonance): during the switch 1 dB over it and 3.5 dB under it (a linear crossfade of
+// two uncorrelated signals dips by 3 dB at its middle), and from its end on within 1 dB.
+TEST (Switching, TheLoudnessHoldsThroughASwitch)
+{
+    constexpr double rate = 48000.0;
+    constexpr int switchAt = 64 * 512, length = switchAt + 96000, skip = 2400;   // the filters' start
+    auto input = TestSignals::pinkNoise (0.1f, length, 5, rate);
+    LoudnessMeasure::scaleTo (input, -18.0, rate);
+    const auto inputLevels = shortLoudness (input, skip, length);
+
+    const std::pair<Settings, Settings> switches[] = {
+        { { 4, false, true, 100.0f }, { 0, false, true, 100.0f } },   // the largest lift the matching undoes, to a compressor
+        { { 0, false, true, 100.0f }, { 4, false, true, 100.0f } },
+        { { 2, false, true, 100.0f }, { 3, false, true, 100.0f } },   // out of Grape's latency
+        { { 3, true, true, 100.0f }, { 2, true, true, 100.0f } },     // into it
+        { { 1, true, true, 100.0f }, { 1, false, true, 100.0f } },    // the carbonated switch
+        { { 4, true, true, 100.0f }, { 4, true, false, 100.0f } },    // HQ off
+    };
+
+    const auto switchEnd = switchAt + static_cast<int> (EffectsChain::switchSeconds * rate);
+    const auto window = [] (int sample) { return static_cast<size_t> ((sample - skip) / 240); };
+    for (const auto& [from, to] : switches)
+    {
+        Host host (from, rate, 512);
+        auto output = input;
+        host.run (output, 0, switchAt);
+        host.apply (to);
+        host.run (output, switchAt);
+
+        const auto levels = shortLoudness (output, skip, length);
+        const auto span = [&] (int start, int end)
+        {
+            auto range = std::make_pair (1.0e9, -1.0e9);
+            for (auto k = window (start); k < window (end) - 4; ++k)   // windows that end by `end`
+                range = { std::min (range.first, levels[k] - inputLevels[k]), std::max (range.second, levels[k] - inputLevels[k]) };
+            return range;
+        };
+        const auto before = span (switchAt - 24000, switchAt), after = span (length - 24000, length);
+        const auto settledLow = std::min (before.first, after.first), settledHigh = std::max (before.second, after.second);
+        const auto during = span (switchAt, switchEnd), then = span (switchEnd, switchEnd + 4800);
+
+        const auto what = describe (from) + " to " + describe (to);
+        std::cout << what << ": settled " << settledLow << " to " << settledHigh << " dB, " << during.first << " to "
+                  << during.second << " in the switch, " << then.first << " to " << then.second << " after it\n";
+        EXPECT_GE (during.first, settledLow - 3.5) << what;
+        EXPECT_LE (during.second, settledHigh + 1.0) << what;
+        EXPECT_GE (then.first, settledLow - 1.0) << what;
+        EXPECT_LE (then.second, settledHigh + 1.0) << what;
+    }
 }
 
 TEST (Silence, StaysSilentAfterPreparationAndThroughEverySwitch)

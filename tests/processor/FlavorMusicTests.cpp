@@ -386,10 +386,12 @@ TEST (GrapeInTime, ACompensatingHostHearsItAlignedProcessedAndBypassed)
             }
 }
 
-// A flavour change into Grape and back out crossfades two stages: both must be in time, or
-// the fade sounds the music twice, 5 ms apart. In each fade, the correlation of the output
-// with the input has one peak: anything more than 0.25 ms from it stays below a third of it
-// (two signals mixed out of time give two peaks of about the same height).
+// A flavour change into Grape and back out fades each stage against the input: both must be in
+// time with it, or the fade sounds the music twice, 5 ms apart. In each fade, the correlation of
+// the output with the input has one peak: anything more than 0.25 ms from it stays below a third
+// of it (two signals mixed out of time give two peaks of about the same height). Into Grape, the
+// latency itself moves while Cola fades out, as any change of latency moves the sound, so that
+// fade is not one of them.
 TEST (GrapeInTime, ASwitchIntoAndOutOfGrapeFadesSignalsInTime)
 {
     const auto rate = 48000.0;
@@ -409,11 +411,17 @@ TEST (GrapeInTime, ASwitchIntoAndOutOfGrapeFadesSignalsInTime)
         host.set (ParameterIDs::Flavor::type, 0.0f);
         host.run (output, switches[1]);
 
-        for (const auto at : switches)
+        const auto fade = static_cast<int> (EffectsChain::fadeSeconds * rate);
+        const auto fadeIn = static_cast<int> ((EffectsChain::fadeSeconds + EffectsChain::warmUpSeconds) * rate);
+        const struct { const char* name; int start; } fades[] = {
+            { "into Grape, Grape fading in", switches[0] + fadeIn },
+            { "out of Grape, Grape fading out", switches[1] },
+            { "out of Grape, Cola fading in", switches[1] + fadeIn },
+        };
+
+        for (const auto& [name, fadeStart] : fades)
         {
-            const auto fadeStart = at + static_cast<int> (EffectsChain::warmUpSeconds * rate);
-            const auto fadeEnd = fadeStart + static_cast<int> (EffectsChain::fadeSeconds * rate);
-            const auto c = crossCorrelation (output, input, fadeStart, fadeEnd, 0, static_cast<int> (0.008 * rate));
+            const auto c = crossCorrelation (output, input, fadeStart, fadeStart + fade, 0, static_cast<int> (0.008 * rate));
             size_t peak = 0;
             for (size_t k = 0; k < c.size(); ++k)
                 peak = std::abs (c[k]) > std::abs (c[peak]) ? k : peak;
@@ -425,9 +433,9 @@ TEST (GrapeInTime, ASwitchIntoAndOutOfGrapeFadesSignalsInTime)
                     elsewhere = std::abs (c[k]);
                     where = k;
                 }
-            std::cout << describe (cola) << (at == switches[0] ? " into Grape" : " out of Grape") << ": peak at " << peak
-                      << " samples, the largest elsewhere (at " << where << ") " << toDb (elsewhere / std::abs (c[peak])) << " dB under it\n";
-            EXPECT_LT (elsewhere, std::abs (c[peak]) / 3.0) << (at == switches[0] ? "into Grape" : "out of Grape");
+            std::cout << describe (cola) << ", " << name << ": peak at " << peak << " samples, the largest elsewhere (at "
+                      << where << ") " << toDb (elsewhere / std::abs (c[peak])) << " dB under it\n";
+            EXPECT_LT (elsewhere, std::abs (c[peak]) / 3.0) << name;
         }
     }
 }
