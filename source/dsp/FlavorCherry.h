@@ -6,30 +6,15 @@
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::processCherry (juce::dsp::AudioBlock<float>& block)
 {
-    auto shaping = beginCherry (block);
-    shapeAlone (block, shaping);
-    finishCherry (block);
-}
-
-template <typename Parts>
-typename BasicFlavorProcessor<Parts>::Shaping BasicFlavorProcessor<Parts>::beginCherry (juce::dsp::AudioBlock<float>& block)
-{
-    const auto f = shapingFizz = takeBlockFizz (block.getNumSamples());
+    const auto f = takeBlockFizz (block.getNumSamples());
+    const auto w = FlavorMath::riseSteep (f);
     const auto s = FlavorMath::smoothstep (f);
     const auto drive = 1.5f + 3.0f * std::pow (f, 2.5f);
 
-    return { .active = true,
-             .params = { .curve = SaturationCurve::hyperbolicTangent,
-                         .drive = drive,
-                         .postGain = 1.0f / drive,
-                         .mix = 0.1f + 0.55f * s },
-             .companion = {} };
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::finishCherry (juce::dsp::AudioBlock<float>& block)
-{
-    const auto w = FlavorMath::riseSteep (shapingFizz);
+    saturation.process (block, { .curve = SaturationCurve::hyperbolicTangent,
+                                .drive = drive,
+                                .postGain = 1.0f / drive,
+                                .mix = 0.1f + 0.55f * s });
 
     cherryFilters.setCoefficients (0, FlavorDetail::Coefficients::makePeakFilter (sampleRate, hz (3500.0f), 2.0f, FlavorDetail::dB (-4.0f * w)));
     cherryFilters.setCoefficients (1, FlavorDetail::Coefficients::makePeakFilter (sampleRate, hz (4500.0f), 1.5f, FlavorDetail::dB (6.0f * w)));

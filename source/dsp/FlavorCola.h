@@ -6,32 +6,15 @@
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::processCola (juce::dsp::AudioBlock<float>& block)
 {
-    auto shaping = beginCola (block);
-    shapeAlone (block, shaping);
-    finishCola (block);
-}
-
-template <typename Parts>
-typename BasicFlavorProcessor<Parts>::Shaping BasicFlavorProcessor<Parts>::beginCola (juce::dsp::AudioBlock<float>& block)
-{
-    const auto f = shapingFizz = takeBlockFizz (block.getNumSamples());
+    const auto f = takeBlockFizz (block.getNumSamples());
+    const auto w = FlavorMath::riseSteep (f);
 
     // Centred: the bias's constant offset never forms, so nothing thumps while the DC blocker
     // would settle on it; the blocker still removes what the asymmetry adds on sound.
-    return { .active = true,
-             .params = { .curve = SaturationCurve::rationalAlias,
-                         .drive = 1.0f + 3.0f * std::pow (f, 2.5f),
-                         .bias = 0.1f,
-                         .centred = true },
-             .companion = {} };
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::finishCola (juce::dsp::AudioBlock<float>& block)
-{
-    const auto f = shapingFizz;
-    const auto w = FlavorMath::riseSteep (f);
-
+    saturation.process (block, { .curve = SaturationCurve::rationalAlias,
+                                .drive = 1.0f + 3.0f * std::pow (f, 2.5f),
+                                .bias = 0.1f,
+                                .centred = true });
     colaDcBlocker.process (block);
 
     colaCompressor.setThreshold (-6.0f - 24.0f * f);

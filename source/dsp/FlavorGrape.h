@@ -6,29 +6,14 @@
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::processGrape (juce::dsp::AudioBlock<float>& block)
 {
-    auto shaping = beginGrape (block);
-    shapeAlone (block, shaping);
-    finishGrape (block);
-}
-
-template <typename Parts>
-typename BasicFlavorProcessor<Parts>::Shaping BasicFlavorProcessor<Parts>::beginGrape (juce::dsp::AudioBlock<float>& block)
-{
-    const auto f = shapingFizz = takeBlockFizz (block.getNumSamples());
-
-    return { .active = true,
-             .params = { .curve = SaturationCurve::hyperbolicTangent,
-                         .drive = 1.2f + 2.8f * std::pow (f, 2.5f),
-                         .bias = 0.15f,
-                         .centred = true },
-             .companion = {} };
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::finishGrape (juce::dsp::AudioBlock<float>& block)
-{
     const auto n = block.getNumSamples();
-    const auto f = shapingFizz;
+    const auto f = takeBlockFizz (n);
+
+    saturation.process (block, { .curve = SaturationCurve::hyperbolicTangent,
+                                .drive = 1.2f + 2.8f * std::pow (f, 2.5f),
+                                .bias = 0.15f,
+                                .centred = true });
+
     const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
     grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
     computeVibratoDelays (n, f);

@@ -3,50 +3,26 @@
 // Lemon-Lime: a crossover with a compressed low band; flat, a narrowed band.
 #include "dsp/FlavorProcessorCommon.h"
 
-namespace FlavorDetail
-{
-// A view of the prepared buffer, so a block of another size never reallocates it.
-inline juce::dsp::AudioBlock<float> viewLike (juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<float>& block)
-{
-    return juce::dsp::AudioBlock<float> (buffer)
-        .getSubsetChannelBlock (0, block.getNumChannels())
-        .getSubBlock (0, block.getNumSamples());
-}
-} // namespace FlavorDetail
-
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::processLemonLime (juce::dsp::AudioBlock<float>& block)
 {
-    auto shaping = beginLemonLime (block);
-    shapeAlone (block, shaping);
-    finishLemonLime (block);
-}
-
-template <typename Parts>
-typename BasicFlavorProcessor<Parts>::Shaping BasicFlavorProcessor<Parts>::beginLemonLime (juce::dsp::AudioBlock<float>& block)
-{
-    const auto f = shapingFizz = takeBlockFizz (block.getNumSamples());
+    const auto f = takeBlockFizz (block.getNumSamples());
+    const auto w = FlavorMath::riseSteep (f);
     const auto crossoverHz = 4000.0f - 2500.0f * (1.0f - (1.0f - f) * (1.0f - f));
 
-    auto low = FlavorDetail::viewLike (lowBand, block);
+    // A view of the prepared buffer, so a block of another size never reallocates it.
+    auto low = juce::dsp::AudioBlock<float> (lowBand)
+                   .getSubsetChannelBlock (0, block.getNumChannels())
+                   .getSubBlock (0, block.getNumSamples());
     crossover.setCutoffFrequency (hz (crossoverHz));
     crossover.process (block, low);
 
     // The low band rides through the oversampler's filters beside the high band, so the two
     // still add up to the input with HQ on.
     const auto drive = 1.3f + 2.2f * std::pow (f, 2.5f);
-    return { .active = true,
-             .params = { .curve = SaturationCurve::hyperbolicTangent,
-                         .drive = drive,
-                         .postGain = 1.0f / drive },
-             .companion = low };
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::finishLemonLime (juce::dsp::AudioBlock<float>& block)
-{
-    const auto f = shapingFizz;
-    const auto w = FlavorMath::riseSteep (f);
+    saturation.process (block, low, { .curve = SaturationCurve::hyperbolicTangent,
+                                     .drive = drive,
+                                     .postGain = 1.0f / drive });
 
     lemonCompressor.setRatio (4.0f);
     lemonCompressor.setThreshold (-20.0f);
@@ -58,7 +34,7 @@ void BasicFlavorProcessor<Parts>::finishLemonLime (juce::dsp::AudioBlock<float>&
     lemonFilters.setCoefficients (1, FlavorDetail::Coefficients::makeHighShelf (sampleRate, hz (10000.0f), 0.707f, FlavorDetail::dB (0.5f + 4.5f * w)));
     lemonFilters.process (block);
 
-    block.add (FlavorDetail::viewLike (lowBand, block));
+    block.add (low);
 }
 
 template <typename Parts>

@@ -29,30 +29,13 @@ constexpr CreamSet creamFlat { .curve = SaturationCurve::hyperbolicTangent,
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::processOrangeCream (juce::dsp::AudioBlock<float>& block)
 {
-    auto shaping = beginOrangeCream (block);
-    shapeAlone (block, shaping);
-    finishOrangeCream (block);
-}
-
-template <typename Parts>
-typename BasicFlavorProcessor<Parts>::Shaping BasicFlavorProcessor<Parts>::beginOrangeCream (juce::dsp::AudioBlock<float>& block)
-{
-    const auto f = shapingFizz = takeBlockFizz (block.getNumSamples());
-    const auto& set = carbonated ? FlavorDetail::creamCarbonated : FlavorDetail::creamFlat;
-
-    return { .active = true,
-             .params = { .curve = set.curve, .drive = set.driveBase + set.driveSpan * f * f },
-             .companion = {} };
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::finishOrangeCream (juce::dsp::AudioBlock<float>& block)
-{
-    const auto f = shapingFizz;
+    const auto f = takeBlockFizz (block.getNumSamples());
     const auto w = FlavorMath::riseSteep (f);
     const auto s = FlavorMath::smoothstep (f);
     const auto t = 1.0f - std::pow (1.0f - f, 2.5f);
     const auto& set = carbonated ? FlavorDetail::creamCarbonated : FlavorDetail::creamFlat;
+
+    saturation.process (block, { .curve = set.curve, .drive = set.driveBase + set.driveSpan * f * f });
 
     const auto cutoff = hz (20000.0f - set.cutoffSpan * t);
     const auto q1 = 0.707f + set.resonanceSpan * s;

@@ -54,12 +54,6 @@ public:
     static constexpr int stepSamples = 32;
     void process (juce::dsp::AudioBlock<float>& block);
 
-    // Two stages over blocks of one length, as a.process (blockA) then b.process (blockB) would
-    // run them: a switch's outgoing and incoming stage. Both saturations go through one pass of
-    // the oversampler where the parts can pair, so the switch costs less than two stages.
-    static void processPair (BasicFlavorProcessor& a, juce::dsp::AudioBlock<float>& blockA,
-                             BasicFlavorProcessor& b, juce::dsp::AudioBlock<float>& blockB);
-
     void processCola (juce::dsp::AudioBlock<float>& block);
     void processCherry (juce::dsp::AudioBlock<float>& block);
     void processGrape (juce::dsp::AudioBlock<float>& block);
@@ -83,34 +77,7 @@ private:
     template <size_t N> using IIRChain = typename Parts::template BiquadChain<N>;
     using Compressor = typename Parts::Compressor;
 
-    // A flavour in two halves around its saturation, so that two stages can shape together.
-    struct Shaping
-    {
-        bool active = false;
-        SaturationParams params;
-        juce::dsp::AudioBlock<float> companion;   // no channels: none
-    };
-
     void runFlavor (juce::dsp::AudioBlock<float>& block);
-    void runParts (juce::dsp::AudioBlock<float>& block, size_t start, size_t traced);
-    size_t partLength (size_t remaining) const noexcept;
-    void traceFizz (size_t start, size_t length, size_t traced);
-    Shaping beforeShaping (juce::dsp::AudioBlock<float>& block);
-    void afterShaping (juce::dsp::AudioBlock<float>& block);
-    void shapeAlone (juce::dsp::AudioBlock<float>& block, Shaping& shaping) noexcept;
-    static void shapeTogether (BasicFlavorProcessor& a, juce::dsp::AudioBlock<float>& blockA, Shaping& shapingA,
-                               BasicFlavorProcessor& b, juce::dsp::AudioBlock<float>& blockB, Shaping& shapingB) noexcept;
-
-    Shaping beginCola (juce::dsp::AudioBlock<float>& block);
-    Shaping beginCherry (juce::dsp::AudioBlock<float>& block);
-    Shaping beginGrape (juce::dsp::AudioBlock<float>& block);
-    Shaping beginLemonLime (juce::dsp::AudioBlock<float>& block);
-    Shaping beginOrangeCream (juce::dsp::AudioBlock<float>& block);
-    void finishCola (juce::dsp::AudioBlock<float>& block);
-    void finishCherry (juce::dsp::AudioBlock<float>& block);
-    void finishGrape (juce::dsp::AudioBlock<float>& block);
-    void finishLemonLime (juce::dsp::AudioBlock<float>& block);
-    void finishOrangeCream (juce::dsp::AudioBlock<float>& block);
     void advanceSteps (size_t numSamples) noexcept;
     float phaseStep (double hertz) const noexcept;
     float nextStepPhase (float phase, double hertz) const noexcept;
@@ -129,7 +96,6 @@ private:
     BasicSaturationEngine<Parts> saturation;
     int flavorIndex = 0;
     juce::SmoothedValue<float> smoothedFizz;
-    float shapingFizz = 0.0f;   // the fizz of the part between its two halves
     bool carbonated = true;
     double sampleRate = 44100.0;
     int numChannels = 2;

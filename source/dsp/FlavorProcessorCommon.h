@@ -172,106 +172,23 @@ float BasicFlavorProcessor<Parts>::getLatencyInSamples() const noexcept
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::process (juce::dsp::AudioBlock<float>& block)
 {
-    const auto traced = juce::jmin (block.getNumSamples(), blockFizz.size());
-    runParts (block, 0, traced);
-    tracedSamples = traced;
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::runParts (juce::dsp::AudioBlock<float>& block, size_t start, size_t traced)
-{
     const auto total = block.getNumSamples();
+    const auto traced = juce::jmin (total, blockFizz.size());
 
-    while (start < total)
+    for (size_t start = 0; start < total;)
     {
-        const auto length = partLength (total - start);
-        traceFizz (start, length, traced);
+        const auto length = smoothedFizz.isSmoothing() ? juce::jmin (glideStep, total - start) : total - start;
+
+        if (start < traced)
+            std::fill_n (blockFizz.begin() + static_cast<std::ptrdiff_t> (start), juce::jmin (length, traced - start),
+                         smoothedFizz.getCurrentValue());
+
         auto part = block.getSubBlock (start, length);
         runFlavor (part);
         start += length;
         advanceSteps (length);
     }
-}
-
-template <typename Parts>
-size_t BasicFlavorProcessor<Parts>::partLength (size_t remaining) const noexcept
-{
-    return smoothedFizz.isSmoothing() ? juce::jmin (glideStep, remaining) : remaining;
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::traceFizz (size_t start, size_t length, size_t traced)
-{
-    if (start < traced)
-        std::fill_n (blockFizz.begin() + static_cast<std::ptrdiff_t> (start), juce::jmin (length, traced - start),
-                     smoothedFizz.getCurrentValue());
-}
-
-// Both stages advance part by part as each would alone. The parts are cut alike while both glide
-// or both rest (a switch's stages follow the same fizz), and each runs on alone from where they
-// are not.
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::processPair (BasicFlavorProcessor& a, juce::dsp::AudioBlock<float>& blockA,
-                                               BasicFlavorProcessor& b, juce::dsp::AudioBlock<float>& blockB)
-{
-    jassert (&a != &b && blockA.getNumSamples() == blockB.getNumSamples());
-    const auto total = juce::jmin (blockA.getNumSamples(), blockB.getNumSamples());
-    const auto tracedA = juce::jmin (blockA.getNumSamples(), a.blockFizz.size());
-    const auto tracedB = juce::jmin (blockB.getNumSamples(), b.blockFizz.size());
-    size_t start = 0;
-
-    while (start < total)
-    {
-        const auto length = a.partLength (total - start);
-        if (length != b.partLength (total - start))
-            break;
-
-        a.traceFizz (start, length, tracedA);
-        b.traceFizz (start, length, tracedB);
-        auto partA = blockA.getSubBlock (start, length);
-        auto partB = blockB.getSubBlock (start, length);
-        auto shapingA = a.beforeShaping (partA);
-        auto shapingB = b.beforeShaping (partB);
-        shapeTogether (a, partA, shapingA, b, partB, shapingB);
-        a.afterShaping (partA);
-        b.afterShaping (partB);
-        a.advanceSteps (length);
-        b.advanceSteps (length);
-        start += length;
-    }
-
-    a.runParts (blockA, start, tracedA);
-    b.runParts (blockB, start, tracedB);
-    a.tracedSamples = tracedA;
-    b.tracedSamples = tracedB;
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::shapeTogether (BasicFlavorProcessor& a, juce::dsp::AudioBlock<float>& blockA, Shaping& shapingA,
-                                                 BasicFlavorProcessor& b, juce::dsp::AudioBlock<float>& blockB, Shaping& shapingB) noexcept
-{
-    if (! (shapingA.active && shapingB.active))
-    {
-        a.shapeAlone (blockA, shapingA);
-        b.shapeAlone (blockB, shapingB);
-        return;
-    }
-
-    const auto companion = [] (Shaping& s) { return s.companion.getNumChannels() > 0 ? &s.companion : nullptr; };
-    BasicSaturationEngine<Parts>::processPair (a.saturation, blockA, companion (shapingA), shapingA.params,
-                                               b.saturation, blockB, companion (shapingB), shapingB.params);
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::shapeAlone (juce::dsp::AudioBlock<float>& block, Shaping& shaping) noexcept
-{
-    if (! shaping.active)
-        return;
-
-    if (shaping.companion.getNumChannels() > 0)
-        saturation.process (block, shaping.companion, shaping.params);
-    else
-        saturation.process (block, shaping.params);
+    tracedSamples = traced;
 }
 
 // Whatever the flavour: a stage keeps one flavour from start to finish in the chain, and
@@ -311,36 +228,13 @@ float BasicFlavorProcessor<Parts>::nextStepPhase (float phase, double hertz) con
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::runFlavor (juce::dsp::AudioBlock<float>& block)
 {
-    auto shaping = beforeShaping (block);
-    shapeAlone (block, shaping);
-    afterShaping (block);
-}
-
-// Any other index leaves the audio, and the fizz, untouched.
-template <typename Parts>
-typename BasicFlavorProcessor<Parts>::Shaping BasicFlavorProcessor<Parts>::beforeShaping (juce::dsp::AudioBlock<float>& block)
-{
     switch (flavorIndex)
     {
-        case 0: return beginCola (block);
-        case 1: return beginCherry (block);
-        case 2: return beginGrape (block);
-        case 3: return beginLemonLime (block);
-        case 4: return beginOrangeCream (block);
-        default: return {};
-    }
-}
-
-template <typename Parts>
-void BasicFlavorProcessor<Parts>::afterShaping (juce::dsp::AudioBlock<float>& block)
-{
-    switch (flavorIndex)
-    {
-        case 0: finishCola (block);        if (! carbonated) applyFlatCola (block);      break;
-        case 1: finishCherry (block);      if (! carbonated) applyFlatCherry (block);    break;
-        case 2: finishGrape (block);       break;   // flat adds its noise in addNoise()
-        case 3: finishLemonLime (block);   if (! carbonated) applyFlatLemonLime (block); break;
-        case 4: finishOrangeCream (block); break;
+        case 0: processCola (block);        if (! carbonated) applyFlatCola (block);      break;
+        case 1: processCherry (block);      if (! carbonated) applyFlatCherry (block);    break;
+        case 2: processGrape (block);       break;   // flat adds its noise in addNoise()
+        case 3: processLemonLime (block);   if (! carbonated) applyFlatLemonLime (block); break;
+        case 4: processOrangeCream (block); break;
         default: break;
     }
 }

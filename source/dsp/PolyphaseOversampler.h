@@ -43,18 +43,6 @@ public:
 
     float getLatencyInSamples() const noexcept { return latency; }
 
-    // Two oversamplers' channels in one pass of eight SIMD lanes (AVX), each keeping its own
-    // filter states and 4x buffers: a switch runs two flavour stages over the same samples, and
-    // eight lanes cost about what four do. Bit-identical to a.processUp (...) then
-    // b.processUp (...), and likewise down. False, having done nothing, where there is no AVX.
-    static bool processUpPair (PolyphaseOversampler& a, const float* const* inputA, int channelsA,
-                               PolyphaseOversampler& b, const float* const* inputB, int channelsB, int numSamples) noexcept;
-    static bool processDownPair (PolyphaseOversampler& a, float* const* outputA, int channelsA,
-                                 PolyphaseOversampler& b, float* const* outputB, int channelsB, int numSamples) noexcept;
-
-    // The 4x signal processUpPair() left, as processUp() returns it.
-    juce::dsp::AudioBlock<float> getOversampledBlock (int numChannels, int numSamples) noexcept;
-
     // Allpass sections per path, as the framework's designs for these specifications give them.
     struct Sections { size_t direct, delayed; };
     static constexpr Sections up1 { 4, 3 }, down1 { 3, 3 }, up2 { 3, 2 }, down2 { 2, 2 };
@@ -92,8 +80,6 @@ private:
     template <int Channels> void upsample (const float* const* input, int numSamples) noexcept;
     template <int Channels> void downsample (float* const* output, int numSamples) noexcept;
     bool fits (int numChannels, int numSamples) const noexcept;
-    static bool canPair (const PolyphaseOversampler& a, int channelsA, const PolyphaseOversampler& b,
-                         int channelsB, int numSamples) noexcept;
     void snapStatesToZero() noexcept;
 
     HalfBand<up1.direct, up1.delayed> up1Filters {};

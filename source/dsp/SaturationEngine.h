@@ -48,20 +48,7 @@ public:
     // Base-rate samples of delay that the oversampled path adds (fractional); 0 when it is off.
     float getLatencyInSamples() const noexcept;
 
-    // Two engines' blocks of one length (companions may be null), shaped as a.process (...)
-    // then b.process (...) would shape them; when both oversample, through one pass of the
-    // oversampler for both where Parts' oversampler can pair (see PolyphaseOversampler).
-    static void processPair (BasicSaturationEngine& a, juce::dsp::AudioBlock<float>& blockA,
-                             juce::dsp::AudioBlock<float>* companionA, const Params& paramsA,
-                             BasicSaturationEngine& b, juce::dsp::AudioBlock<float>& blockB,
-                             juce::dsp::AudioBlock<float>* companionB, const Params& paramsB) noexcept;
-
 private:
-    void processInSlices (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                          const Params& params) noexcept;
-    // The oversampler's lanes for a slice: its shaped channels, then its companions.
-    size_t laneChannels (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                         float* (&channels)[4], size_t& shaped) const noexcept;
     void processSlice (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
                        const Params& params) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,

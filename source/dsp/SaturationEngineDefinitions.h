@@ -127,19 +127,12 @@ void BasicSaturationEngine<Parts>::process (juce::dsp::AudioBlock<float>& block,
                                            const Params& params) noexcept
 {
     jassert (companion.getNumSamples() == block.getNumSamples());
-    processInSlices (block, &companion, params);
-}
-
-template <typename Parts>
-void BasicSaturationEngine<Parts>::processInSlices (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                                                   const Params& params) noexcept
-{
     const auto total = block.getNumSamples();
     const auto slice = maxBlockSize;
 
     if (slice == 0 || total <= slice)
     {
-        processSlice (block, companion, params);
+        processSlice (block, &companion, params);
         return;
     }
 
@@ -147,13 +140,7 @@ void BasicSaturationEngine<Parts>::processInSlices (juce::dsp::AudioBlock<float>
     {
         const auto length = juce::jmin (slice, total - start);
         auto part = block.getSubBlock (start, length);
-
-        if (companion == nullptr)
-        {
-            processSlice (part, nullptr, params);
-            continue;
-        }
-        auto companionPart = companion->getSubBlock (start, length);
+        auto companionPart = companion.getSubBlock (start, length);
         processSlice (part, &companionPart, params);
     }
 }
@@ -172,68 +159,21 @@ void BasicSaturationEngine<Parts>::processSlice (juce::dsp::AudioBlock<float>& b
 }
 
 template <typename Parts>
-size_t BasicSaturationEngine<Parts>::laneChannels (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                                                  float* (&channels)[4], size_t& shaped) const noexcept
+void BasicSaturationEngine<Parts>::processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
+                                                      const Params& params) noexcept
 {
-    shaped = juce::jmin (block.getNumChannels(), static_cast<size_t> (numChannels));
+    const auto shaped = juce::jmin (block.getNumChannels(), static_cast<size_t> (numChannels));
     const auto carried = companion != nullptr ? juce::jmin (companion->getNumChannels(), shaped) : size_t { 0 };
 
+    float* channels[SaturationDetail::maxChannels] {};
     for (size_t ch = 0; ch < shaped; ++ch)
         channels[ch] = block.getChannelPointer (ch);
     for (size_t ch = 0; ch < carried; ++ch)
         channels[shaped + ch] = companion->getChannelPointer (ch);
 
-    return shaped + carried;
-}
-
-template <typename Parts>
-void BasicSaturationEngine<Parts>::processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                                                      const Params& params) noexcept
-{
-    float* channels[SaturationDetail::maxChannels] {};
-    size_t shaped = 0;
-    const auto count = static_cast<int> (laneChannels (block, companion, channels, shaped));
+    const auto count = static_cast<int> (shaped + carried);
     const auto n = static_cast<int> (block.getNumSamples());
     auto upsampled = oversampler.processUp (channels, count, n);
     SaturationDetail::shapeChannels (upsampled, shaped, params);
     oversampler.processDown (channels, count, n);
-}
-
-template <typename Parts>
-void BasicSaturationEngine<Parts>::processPair (BasicSaturationEngine& a, juce::dsp::AudioBlock<float>& blockA,
-                                               juce::dsp::AudioBlock<float>* companionA, const Params& paramsA,
-                                               BasicSaturationEngine& b, juce::dsp::AudioBlock<float>& blockB,
-                                               juce::dsp::AudioBlock<float>* companionB, const Params& paramsB) noexcept
-{
-    using Oversampler = typename Parts::Oversampler;
-
-    if constexpr (requires (Oversampler& o, float* const* p) { Oversampler::processUpPair (o, p, 1, o, p, 1, 1); })
-    {
-        const auto n = blockA.getNumSamples();
-        const auto fits = [n] (const BasicSaturationEngine& e, const juce::dsp::AudioBlock<float>& block)
-        { return e.isOversampling() && block.getNumChannels() > 0 && n > 0 && n <= e.maxBlockSize; };
-
-        if (&a != &b && n == blockB.getNumSamples() && fits (a, blockA) && fits (b, blockB))
-        {
-            float* channelsA[SaturationDetail::maxChannels] {};
-            float* channelsB[SaturationDetail::maxChannels] {};
-            size_t shapedA = 0, shapedB = 0;
-            const auto countA = static_cast<int> (a.laneChannels (blockA, companionA, channelsA, shapedA));
-            const auto countB = static_cast<int> (b.laneChannels (blockB, companionB, channelsB, shapedB));
-            const auto samples = static_cast<int> (n);
-
-            if (Oversampler::processUpPair (a.oversampler, channelsA, countA, b.oversampler, channelsB, countB, samples))
-            {
-                auto upA = a.oversampler.getOversampledBlock (countA, samples);
-                auto upB = b.oversampler.getOversampledBlock (countB, samples);
-                SaturationDetail::shapeChannels (upA, shapedA, paramsA);
-                SaturationDetail::shapeChannels (upB, shapedB, paramsB);
-                Oversampler::processDownPair (a.oversampler, channelsA, countA, b.oversampler, channelsB, countB, samples);
-                return;
-            }
-        }
-    }
-
-    a.processInSlices (blockA, companionA, paramsA);
-    b.processInSlices (blockB, companionB, paramsB);
 }
