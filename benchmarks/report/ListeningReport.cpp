@@ -7,6 +7,7 @@
 #include "LoudnessMeasure.h"
 #include "ProcessorHost.h"
 #include "SpeechSignal.h"
+#include "processor/EffectsChain.h"
 
 #include <cstdio>
 #include <map>
@@ -115,8 +116,8 @@ void badInput()
     }
 }
 
-// Largest step within 50 ms of the change over the largest steady step before it or after it
-// has settled (the new setting may have sharper harmonics of its own).
+// Largest step from the change until 20 ms after a switch ends, over the largest steady step
+// before it or after it has settled (the new setting may have sharper harmonics of its own).
 double clickRatio (const Settings& from, const juce::ParameterID& id, float before, float after, int block)
 {
     constexpr int at = 12 * 4096, length = 96000;
@@ -128,12 +129,12 @@ double clickRatio (const Settings& from, const juce::ParameterID& id, float befo
     host.set (id, after);
     host.run (buffer, at, length);
     const auto steady = juce::jmax (largestStep (buffer, at - rate / 5, at), largestStep (buffer, length - rate / 5, length));
-    return largestStep (buffer, at, at + rate / 20) / steady;
+    return largestStep (buffer, at, at + static_cast<int> ((EffectsChain::switchSeconds + 0.02) * rate)) / steady;
 }
 
 void switches()
 {
-    std::printf ("Switching on a -12 dBFS 220 Hz sine: largest step within 50 ms over the steady one, worst case (dB)\n");
+    std::printf ("Switching on a -12 dBFS 220 Hz sine: largest step within 80 ms over the steady one, worst case (dB)\n");
     struct Kind { const char* name; const juce::ParameterID& id; float a, b; };
     const Kind kinds[] = { { "carbonated", ParameterIDs::Filter::carbonated, 1.0f, 0.0f },
                            { "HQ", ParameterIDs::Global::qualityMode, 0.0f, 1.0f },
