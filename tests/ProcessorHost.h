@@ -71,6 +71,27 @@ struct Host
         }
     }
 
+    // As run(), while a host's automation moves `id`: `value (sample)` is sent at every point
+    // (every `pointEvery` samples from `from`, and at `until`), and a block is cut where a point
+    // falls inside it, as hosts with sample-accurate automation cut it.
+    void runAutomated (juce::AudioBuffer<float>& buffer, const juce::ParameterID& id, int from, int until, int pointEvery,
+                       const std::function<float (int)>& value)
+    {
+        const auto end = buffer.getNumSamples();
+        for (int at = 0; at < end;)
+        {
+            if (at >= from && at <= until && ((at - from) % pointEvery == 0 || at == until))
+                set (id, value (at));
+            auto next = juce::jmin (end, at + blockSize - at % blockSize);
+            if (at < from)
+                next = juce::jmin (next, from);
+            else if (at < until)
+                next = juce::jmin (next, juce::jmin (until, from + ((at - from) / pointEvery + 1) * pointEvery));
+            run (buffer, at, next);
+            at = next;
+        }
+    }
+
     double sampleRate;
     int blockSize;
     ZuvoFilterAudioProcessor processor;
@@ -115,6 +136,20 @@ inline float largestStep (const juce::AudioBuffer<float>& buffer, int start, int
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = juce::jmax (1, start); i < end; ++i)
             largest = juce::jmax (largest, std::abs (buffer.getSample (ch, i) - buffer.getSample (ch, i - 1)));
+    return largest;
+}
+
+// The largest second difference |x[n+1] - 2x[n] + x[n-1]| in [start, end), any channel: a kink or
+// a step in the waveform stands out against a steady tone's own curvature.
+inline float largestCurvature (const juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    auto largest = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* x = buffer.getReadPointer (ch);
+        for (int i = juce::jmax (1, start); i + 1 < end; ++i)
+            largest = juce::jmax (largest, std::abs (x[i + 1] - 2.0f * x[i] + x[i - 1]));
+    }
     return largest;
 }
 

@@ -13,6 +13,11 @@ struct ProcessorTestAccess
         processor.effectsChain->setRandomSeed (seed);
     }
 
+    static float levelMatchingGain (const ZuvoFilterAudioProcessor& processor) noexcept
+    {
+        return processor.effectsChain->getLevelMatchingGain();
+    }
+
     // Whether the processor looks for a latency change to pass on to the host.
     static bool looksForLatencyChanges (const ZuvoFilterAudioProcessor& processor) { return processor.latencyReporter.isLooking(); }
 };

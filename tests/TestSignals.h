@@ -112,4 +112,102 @@ inline juce::AudioBuffer<float> chord (int length, double sampleRate)
     }
     return buffer;
 }
+
+// A melody of decaying piano-like notes (eight harmonics, the higher decaying faster), a note
+// every 0.3 s over a one-octave line, each ringing into the next.
+inline juce::AudioBuffer<float> pianoLine (int length, double sampleRate)
+{
+    const auto pi = juce::MathConstants<double>::pi;
+    const double notes[] = { 261.63, 329.63, 392.0, 523.25, 493.88, 392.0, 440.0, 349.23 };
+    const auto spacing = juce::roundToInt (0.3 * sampleRate);
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+    for (int start = 0, k = 0; start < length; start += spacing, ++k)
+    {
+        const auto f = notes[k % 8];
+        for (int i = 0; start + i < length && i < 4 * spacing; ++i)
+        {
+            const auto t = i / sampleRate;
+            double x = 0.0;
+            for (int h = 1; h <= 8 && f * h < 0.45 * sampleRate; ++h)
+                x += std::sin (2.0 * pi * f * h * t) * std::exp (-t * (2.0 + 1.5 * h)) / h;
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.addSample (ch, start + i, static_cast<float> (0.3 * x * std::min (1.0, t / 0.002)));
+        }
+    }
+    return buffer;
+}
+
+// A bar at 110 BPM, looped: kick on 1 and 3, snare on 2 and 4, closed hats on the eighths, a bass
+// line of eighths and a sustained chord that changes every half bar.
+inline juce::AudioBuffer<float> bandMix (int length, double sampleRate)
+{
+    const auto pi = juce::MathConstants<double>::pi;
+    const auto eighth = 60.0 / 110.0 / 2.0;
+    const auto bar = juce::roundToInt (8 * eighth * sampleRate);
+    const double bass[] = { 55.0, 55.0, 82.41, 55.0, 73.42, 73.42, 65.41, 61.74 };
+    const double chords[2][3] = { { 220.0, 261.63, 329.63 }, { 196.0, 246.94, 293.66 } };
+
+    juce::AudioBuffer<float> loop (2, bar);
+    loop.clear();
+    juce::Random random (7);
+    double high = 0.0, last = 0.0, band = 0.0, low = 0.0;
+    const auto w = 2.0 * std::sin (pi * 1800.0 / sampleRate);
+    for (int i = 0; i < bar; ++i)
+    {
+        const auto t = i / sampleRate;
+        const auto e = static_cast<int> (t / eighth);
+        const auto te = t - e * eighth;                 // time since this eighth began
+        const auto tb = t - (e / 2) * 2 * eighth;       // since this beat began
+        const auto beat = e / 2;
+
+        double x = 0.0;
+        if (beat % 2 == 0)
+            x += 0.8 * std::sin (2.0 * pi * (50.0 * tb + 60.0 * 0.03 * (1.0 - std::exp (-tb / 0.03)))) * std::exp (-tb / 0.15);
+        const auto white = 2.0 * random.nextDouble() - 1.0;
+        band += w * (white - low - 0.7 * band);
+        low += w * band;
+        if (beat % 2 == 1)
+            x += (0.8 * band * std::exp (-tb / 0.08) + 0.25 * std::sin (2.0 * pi * 190.0 * tb) * std::exp (-tb / 0.05));
+        high = 0.9 * (high + white - last);
+        last = white;
+        x += 0.12 * high * std::exp (-te / 0.02);
+
+        const auto b = bass[e % 8];
+        double saw = 0.0;
+        for (int h = 1; h <= 6; ++h)
+            saw += std::sin (2.0 * pi * b * h * te) / h;
+        x += 0.25 * saw * std::exp (-te / 0.4) * std::min (1.0, te / 0.005);
+
+        for (const auto f : chords[e / 4])
+            for (int h = 1; h <= 4; ++h)
+                x += 0.05 * std::sin (2.0 * pi * f * h * t + h) / h;
+
+        for (int ch = 0; ch < 2; ++ch)
+            loop.setSample (ch, i, static_cast<float> (x));
+    }
+
+    juce::AudioBuffer<float> buffer (2, length);
+    for (int at = 0; at < length; at += bar)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, at, loop, ch, 0, juce::jmin (bar, length - at));
+    return buffer;
+}
+
+// Hits of white noise that decay in 80 ms, four a second, peaking at `peakDb`: a drum loop of
+// no particular instrument.
+inline juce::AudioBuffer<float> noiseHits (int length, double sampleRate, double peakDb)
+{
+    juce::Random random (23);
+    const auto spacing = juce::roundToInt (0.25 * sampleRate);
+    juce::AudioBuffer<float> buffer (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto t = (i % spacing) / sampleRate;
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, static_cast<float> ((2.0 * random.nextDouble() - 1.0) * std::exp (-t / 0.08)));
+    }
+    buffer.applyGain (static_cast<float> (juce::Decibels::decibelsToGain (peakDb)) / buffer.getMagnitude (0, length));
+    return buffer;
+}
 } // namespace TestSignals

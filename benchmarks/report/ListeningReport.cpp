@@ -1,11 +1,12 @@
 // Measures the chain as a listener hears it and prints one figure per question: HQ alignment,
 // level matching, bad input, clicks at switches, thumps, block-size dependence, bypass timing,
 // and loudness on music-like signals (ITU-R BS.1770 through libebur128).
-// Usage: effervo_listening_report [loudness | music | steps | blocks | rates]   (48 kHz stereo,
-// 512-sample blocks unless stated; with "loudness" only the loudness figures, with one of the
-// others only that part of them)
+// Usage: effervo_listening_report [loudness | music | steps | blocks | rates | automation | entries |
+// pumping]   (48 kHz stereo, 512-sample blocks unless stated; with "loudness" only the loudness
+// figures, with one of the others only that part of them)
 #include "LoudnessMeasure.h"
 #include "ProcessorHost.h"
+#include "SessionReport.h"
 #include "SpeechSignal.h"
 #include "processor/EffectsChain.h"
 
@@ -452,5 +453,11 @@ int main (int argc, char** argv)
     }
     if (wanted ("rates"))
         loudnessAcrossRates();
+    if (wanted ("automation"))
+        SessionReport::automation();
+    if (wanted ("entries"))
+        SessionReport::entries();
+    if (wanted ("pumping"))
+        SessionReport::pumping();
     return 0;
 }

@@ -40,6 +40,9 @@ public:
     // switch, the larger of the two stages'.
     int getLatencySamples() const noexcept;
 
+    // The level matching's gain as it stands after the last sample processed.
+    float getLevelMatchingGain() const noexcept { return levelMatcher.getGain(); }
+
     // Grape flat's crackle and hiss are random by design; a fixed seed makes a render repeatable.
     void setRandomSeed (juce::int64 seed) noexcept;
 
