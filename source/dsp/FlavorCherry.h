@@ -27,7 +27,7 @@ void BasicFlavorProcessor<Parts>::applyFlatCherry (juce::dsp::AudioBlock<float>&
 {
     const auto n = block.getNumSamples();
 
-    computeChorusDelays (n, smoothedFizz.getCurrentValue());
+    computeChorusDelays (n, currentFizz());
     runDelayLine (chorusBuffer, chorusWritePos, block, 0.7f, 0.3f);
 
     chorusWritePos = (chorusWritePos + static_cast<int> (n)) % chorusBuffer.getNumSamples();

@@ -31,7 +31,7 @@ void BasicFlavorProcessor<Parts>::processCola (juce::dsp::AudioBlock<float>& blo
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::applyFlatCola (juce::dsp::AudioBlock<float>& block)
 {
-    const auto f = smoothedFizz.getCurrentValue();
+    const auto f = currentFizz();
     const auto k = 1.0f + 2.0f * f * f;
     const auto inverseK = 1.0f / k;
 

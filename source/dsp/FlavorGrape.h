@@ -114,7 +114,7 @@ void BasicFlavorProcessor<Parts>::addNoise (juce::dsp::AudioBlock<float>& block,
     const auto n = block.getNumSamples();
     const auto channels = block.getNumChannels();
     const auto traced = juce::jmin (n, tracedSamples);
-    const auto current = smoothedFizz.getCurrentValue();
+    const auto current = currentFizz();
     tracedSamples = 0;
 
     for (size_t i = 0; i < n; ++i)

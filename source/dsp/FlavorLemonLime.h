@@ -40,7 +40,7 @@ void BasicFlavorProcessor<Parts>::processLemonLime (juce::dsp::AudioBlock<float>
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::applyFlatLemonLime (juce::dsp::AudioBlock<float>& block)
 {
-    const auto f = smoothedFizz.getCurrentValue();
+    const auto f = currentFizz();
     const auto q = 0.707f + 2.293f * f * f;
 
     lemonFlatBand.setCoefficients (0, FlavorDetail::Coefficients::makeHighPass (sampleRate, hz (300.0f), q));

@@ -38,7 +38,7 @@ public:
     float getLatencyInSamples() const noexcept;
 
     // The fizz value the next block starts from (0..1).
-    float getCurrentFizz() const noexcept { return smoothedFizz.getCurrentValue(); }
+    float getCurrentFizz() const noexcept { return currentFizz(); }
 
     // Grape's vibrato swings around this delay.
     static constexpr double vibratoCentreSeconds = 0.005;
@@ -77,6 +77,9 @@ private:
     template <size_t N> using IIRChain = typename Parts::template BiquadChain<N>;
     using Compressor = typename Parts::Compressor;
 
+    // The glide's value, held to 0..1: a linear glide adds its steps in float and may land a few
+    // millionths past its target, and past 1 the fizz curves take powers of negative numbers.
+    float currentFizz() const noexcept { return juce::jlimit (0.0f, 1.0f, smoothedFizz.getCurrentValue()); }
     void runFlavor (juce::dsp::AudioBlock<float>& block);
     void advanceSteps (size_t numSamples) noexcept;
     float phaseStep (double hertz) const noexcept;

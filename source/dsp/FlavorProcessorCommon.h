@@ -181,7 +181,7 @@ void BasicFlavorProcessor<Parts>::process (juce::dsp::AudioBlock<float>& block)
 
         if (start < traced)
             std::fill_n (blockFizz.begin() + static_cast<std::ptrdiff_t> (start), juce::jmin (length, traced - start),
-                         smoothedFizz.getCurrentValue());
+                         currentFizz());
 
         auto part = block.getSubBlock (start, length);
         runFlavor (part);
@@ -243,7 +243,7 @@ void BasicFlavorProcessor<Parts>::runFlavor (juce::dsp::AudioBlock<float>& block
 template <typename Parts>
 float BasicFlavorProcessor<Parts>::takeBlockFizz (size_t numSamples)
 {
-    const auto f = smoothedFizz.getCurrentValue();
+    const auto f = currentFizz();
 
     // At rest, stepping would change nothing.
     for (size_t i = 0; i < numSamples && smoothedFizz.isSmoothing(); ++i)
