@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and tests. Stages, each in its own build tree:
 #
+#   third-party third_party/ against the pinned releases and their patches (no build; NOT RUN
+#               where the archives are not in ../shared/vendor)
 #   suite       the ordinary Release build and every test, in parallel    (build/)
 #   validators  pluginval and Steinberg's validator on the built bundles   (build/)
 #   asan        the whole suite built with AddressSanitizer + UBSan         (build-sanitizers/)
@@ -14,6 +16,13 @@
 #
 # Each stage reports its time; the first failing stage stops the run.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+stage_third-party() {
+    local status=0
+    bash "$EFFERVO_ROOT/scripts/third-party.sh" check || status=$?
+    [ $status -eq 3 ] && return 0
+    return $status
+}
 
 stage_suite() {
     configure
@@ -80,7 +89,7 @@ stage_benchmarks() {
     build --target effervo_benchmarks effervo_listening_report effervo_window_floor
 }
 
-all_stages=(suite asan tsan fuzz validators benchmarks)
+all_stages=(third-party suite asan tsan fuzz validators benchmarks)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(suite validators)
 [ "${stages[*]}" = all ] && stages=("${all_stages[@]}")
