@@ -201,6 +201,78 @@ void fizzGlideBenchmark (benchmark::State& state)
     state.SetLabel (std::string (flavorNames[flavor]) + " flat HQ, fizz 0 <-> 100");
 }
 
+// Fizz automation as a host sends it: a new value with every block, or every 32 samples (a host
+// that cuts its blocks at the points of a dense curve), sweeping 5..95 at 0.5 Hz. Each iteration
+// times, in turn, one automated block, one block of a twin processor held at fizz 50, and one of a
+// second twin held at fizz 50 but cut as the automated one is, so all three see the same
+// machine. "automated_over_steady" is the ratio of the first two medians; "cut_over_steady" what
+// the cutting alone costs, and "automated_over_cut" what the automation costs beyond it. The host's
+// change is stored in the parameter as the plug-in's wrappers store it, without telling
+// listeners on the audio thread. Every flavour x carbonated at HQ, 48 kHz.
+void automationBenchmark (benchmark::State& state)
+{
+    const auto flavor = static_cast<int> (state.range (0));
+    const auto carbonated = state.range (1) != 0;
+    const auto pointEvery = static_cast<int> (state.range (2));
+
+    ZuvoFilterAudioProcessor automated, steady, cut;
+    for (auto* processor : { &automated, &steady, &cut })
+    {
+        setParameter (*processor, ParameterIDs::Flavor::type, static_cast<float> (flavor));
+        setParameter (*processor, ParameterIDs::Filter::carbonated, carbonated ? 1.0f : 0.0f);
+        setParameter (*processor, ParameterIDs::Global::qualityMode, 1.0f);
+        setParameter (*processor, ParameterIDs::Filter::fizzAmount, 50.0f);
+        processor->prepareToPlay (sampleRate, blockSize);
+    }
+    auto* fizz = automated.apvts.getParameter (ParameterIDs::Filter::fizzAmount.getParamID());
+
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (source);
+    juce::MidiBuffer midi;
+    std::vector<double> automatedTimes, steadyTimes, cutTimes;
+    int64_t position = 0;
+
+    const auto timedInParts = [&] (ZuvoFilterAudioProcessor& processor, bool moveFizz)
+    {
+        buffer.makeCopyOf (source, true);
+        const auto start = threadCpuSeconds();
+        for (int at = 0; at < blockSize; at += pointEvery)
+        {
+            if (moveFizz)
+            {
+                const auto phase = 2.0 * juce::MathConstants<double>::pi * 0.5 * static_cast<double> (position + at) / sampleRate;
+                fizz->setValue (fizz->convertTo0to1 (static_cast<float> (50.0 + 45.0 * std::sin (phase))));
+            }
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, at, juce::jmin (pointEvery, blockSize - at));
+            processor.processBlock (part, midi);
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return threadCpuSeconds() - start;
+    };
+
+    for (auto _ : state)
+    {
+        automatedTimes.push_back (timedInParts (automated, true));
+        position += blockSize;
+
+        buffer.makeCopyOf (source, true);
+        const auto start = threadCpuSeconds();
+        steady.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        steadyTimes.push_back (threadCpuSeconds() - start);
+
+        cutTimes.push_back (timedInParts (cut, false));
+    }
+
+    const auto steadyMedian = juce::jmax (1.0e-12, median (steadyTimes)), cutMedian = juce::jmax (1.0e-12, median (cutTimes));
+    state.counters["automated_over_steady"] = median (automatedTimes) / steadyMedian;
+    state.counters["cut_over_steady"] = cutMedian / steadyMedian;
+    state.counters["automated_over_cut"] = median (automatedTimes) / cutMedian;
+    state.counters["steady_block_us"] = 1.0e6 * steadyMedian;
+    state.SetLabel (std::string (flavorNames[flavor]) + (carbonated ? " carbonated" : " flat") + " HQ, a point every "
+                    + (pointEvery >= blockSize ? std::string ("block") : std::to_string (pointEvery) + " samples"));
+}
+
 void saturationBenchmark (benchmark::State& state)
 {
     const auto curve = static_cast<int> (state.range (0));
@@ -348,4 +420,5 @@ BENCHMARK (compressorBenchmark)->Arg (0)->Arg (1);
 BENCHMARK (processBlockBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 }, { 1, 0 } });
 BENCHMARK (switchCrossfadeBenchmark)->Arg (48000)->Arg (192000);
 BENCHMARK (fizzGlideBenchmark)->DenseRange (0, 4);
+BENCHMARK (automationBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 }, { blockSize, 32 } });
 BENCHMARK (saturationBenchmark)->ArgsProduct ({ { 0, 1, 2, 3, 7 }, { 0, 1 } });

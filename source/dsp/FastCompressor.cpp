@@ -18,25 +18,47 @@ void FastCompressor::reset() noexcept
     envelopeState = 0.0f;
 }
 
-void FastCompressor::setThreshold (float dB) noexcept { thresholddB = dB; update(); }
-void FastCompressor::setAttack (float ms) noexcept { attackTime = ms; update(); }
-void FastCompressor::setRelease (float ms) noexcept { releaseTime = ms; update(); }
+// Each setter works out only what it changes: a flavour sets all four every block, and every
+// step of a fizz glide.
+void FastCompressor::setThreshold (float dB) noexcept
+{
+    thresholddB = dB;
+    threshold = juce::Decibels::decibelsToGain (thresholddB, -200.0f);
+    thresholdInverse = 1.0f / threshold;
+}
 
 void FastCompressor::setRatio (float newRatio) noexcept
 {
     jassert (newRatio >= 1.0f);
     ratio = newRatio;
-    update();
+    ratioInverse = 1.0f / ratio;
+}
+
+void FastCompressor::setAttack (float ms) noexcept
+{
+    if (ms < attackTime || attackTime < ms)
+        attackConstant = smoothingConstant (attackTime = ms);
+}
+
+void FastCompressor::setRelease (float ms) noexcept
+{
+    if (ms < releaseTime || releaseTime < ms)
+        releaseConstant = smoothingConstant (releaseTime = ms);
 }
 
 // The framework's constants, in its precision.
 void FastCompressor::update() noexcept
 {
-    threshold = juce::Decibels::decibelsToGain (thresholddB, -200.0f);
-    thresholdInverse = 1.0f / threshold;
-    ratioInverse = 1.0f / ratio;
+    setThreshold (thresholddB);
+    setRatio (ratio);
     attackConstant = smoothingConstant (attackTime);
     releaseConstant = smoothingConstant (releaseTime);
+}
+
+FastCompressor::Curve FastCompressor::curveFor (float thresholdDb, float ratio) noexcept
+{
+    const auto threshold = juce::Decibels::decibelsToGain (thresholdDb, -200.0f);
+    return { threshold, 1.0f / threshold, 1.0f / ratio - 1.0f };
 }
 
 float FastCompressor::smoothingConstant (float timeMs) const noexcept
@@ -59,6 +81,26 @@ void FastCompressor::process (juce::dsp::AudioBlock<float>& block) noexcept
 // on the previous sample, then one multiply per channel.
 void FastCompressor::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
+    compress (channels, numChannels, numSamples, [this] (int, int count) { computeGains (count); });
+}
+
+void FastCompressor::process (juce::dsp::AudioBlock<float>& block, const Curve& from, const Curve& to, int offset, int stepSamples) noexcept
+{
+    float* channels[maxChannels] {};
+    const auto numChannels = static_cast<int> (juce::jmin<size_t> (block.getNumChannels(), maxChannels));
+    for (int ch = 0; ch < numChannels; ++ch)
+        channels[ch] = block.getChannelPointer (static_cast<size_t> (ch));
+
+    const auto perSample = 1.0f / static_cast<float> (stepSamples);
+    compress (channels, numChannels, static_cast<int> (block.getNumSamples()), [&] (int done, int count)
+    {
+        computeGainsAlong (count, from, to, offset + done, perSample);
+    });
+}
+
+template <typename GainsFor>
+void FastCompressor::compress (float* const* channels, int numChannels, int numSamples, GainsFor&& gainsFor) noexcept
+{
     jassert (numChannels >= 0 && numChannels <= maxChannels && maxBlockSize > 0);
     numChannels = juce::jmin (numChannels, maxChannels);
 
@@ -73,7 +115,7 @@ void FastCompressor::process (float* const* channels, int numChannels, int numSa
         else
             continue;
 
-        computeGains (count);
+        gainsFor (offset, count);
         const auto* gains = envelope.data();
 
         for (int ch = 0; ch < numChannels; ++ch)
@@ -117,6 +159,22 @@ void FastCompressor::computeGains (int numSamples) noexcept
 
     for (int i = 0; i < numSamples; ++i)
     {
+        const auto env = values[i];
+        const auto gain = GainMath::exp2 (exponent * GainMath::log2 (env * scale));
+        values[i] = env < limit ? 1.0f : gain;
+    }
+}
+
+void FastCompressor::computeGainsAlong (int numSamples, const Curve& from, const Curve& to, int offset, float perSample) noexcept
+{
+    auto* values = envelope.data();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto t = static_cast<float> (offset + i) * perSample;
+        const auto limit = from.threshold + (to.threshold - from.threshold) * t;
+        const auto scale = from.thresholdInverse + (to.thresholdInverse - from.thresholdInverse) * t;
+        const auto exponent = from.exponent + (to.exponent - from.exponent) * t;
         const auto env = values[i];
         const auto gain = GainMath::exp2 (exponent * GainMath::log2 (env * scale));
         values[i] = env < limit ? 1.0f : gain;

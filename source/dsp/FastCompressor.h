@@ -34,11 +34,25 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
+    // The static curve: unity below `threshold`, (envelope / threshold)^exponent above it.
+    struct Curve
+    {
+        float threshold, thresholdInverse, exponent;
+    };
+    static Curve curveFor (float thresholdDb, float ratio) noexcept;
+
+    // As process() while the curve moves: sample i of the block, the `offset`-th of a step of
+    // `stepSamples`, takes the curve a straight line from `from` at the step's first sample to
+    // `to` at the next step's gives. The threshold and ratio set before stay as they were.
+    void process (juce::dsp::AudioBlock<float>& block, const Curve& from, const Curve& to, int offset, int stepSamples) noexcept;
+
 private:
     void update() noexcept;
     float smoothingConstant (float timeMs) const noexcept;
     template <int Channels> void followEnvelope (float* const* channels, int offset, int numSamples) noexcept;
+    template <typename GainsFor> void compress (float* const* channels, int numChannels, int numSamples, GainsFor&& gainsFor) noexcept;
     void computeGains (int numSamples) noexcept;
+    void computeGainsAlong (int numSamples, const Curve& from, const Curve& to, int offset, float perSample) noexcept;
 
     float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f;
     float attackConstant = 0.0f, releaseConstant = 0.0f;

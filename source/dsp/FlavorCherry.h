@@ -6,20 +6,22 @@
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::processCherry (juce::dsp::AudioBlock<float>& block)
 {
-    const auto f = takeBlockFizz (block.getNumSamples());
-    const auto w = FlavorMath::riseSteep (f);
-    const auto s = FlavorMath::smoothstep (f);
-    const auto drive = 1.5f + 3.0f * std::pow (f, 2.5f);
+    saturate (block, [] (float fizz)
+    {
+        const auto drive = 1.5f + 3.0f * std::pow (fizz, 2.5f);
+        return SaturationParams { .curve = SaturationCurve::hyperbolicTangent,
+                                  .drive = drive,
+                                  .postGain = 1.0f / drive,
+                                  .mix = 0.1f + 0.55f * FlavorMath::smoothstep (fizz) };
+    });
 
-    saturation.process (block, { .curve = SaturationCurve::hyperbolicTangent,
-                                .drive = drive,
-                                .postGain = 1.0f / drive,
-                                .mix = 0.1f + 0.55f * s });
-
-    cherryFilters.setCoefficients (0, FlavorDetail::Coefficients::makePeakFilter (sampleRate, hz (3500.0f), 2.0f, FlavorDetail::dB (-4.0f * w)));
-    cherryFilters.setCoefficients (1, FlavorDetail::Coefficients::makePeakFilter (sampleRate, hz (4500.0f), 1.5f, FlavorDetail::dB (6.0f * w)));
-    cherryFilters.setCoefficients (2, FlavorDetail::Coefficients::makeHighShelf (sampleRate, hz (12000.0f), 0.707f, FlavorDetail::dB (4.0f * w)));
-    cherryFilters.process (block);
+    runFilters (cherryFilters, cherryFilterEnds, [this] (float fizz)
+    {
+        const auto w = FlavorMath::riseSteep (fizz);
+        return Sections<3> { StereoBiquad::normalise (FlavorDetail::Coefficients::makePeakFilter (sampleRate, hz (3500.0f), 2.0f, FlavorDetail::dB (-4.0f * w))),
+                             StereoBiquad::normalise (FlavorDetail::Coefficients::makePeakFilter (sampleRate, hz (4500.0f), 1.5f, FlavorDetail::dB (6.0f * w))),
+                             StereoBiquad::normalise (FlavorDetail::Coefficients::makeHighShelf (sampleRate, hz (12000.0f), 0.707f, FlavorDetail::dB (4.0f * w))) };
+    }, block);
 }
 
 template <typename Parts>
@@ -27,19 +29,32 @@ void BasicFlavorProcessor<Parts>::applyFlatCherry (juce::dsp::AudioBlock<float>&
 {
     const auto n = block.getNumSamples();
 
-    computeChorusDelays (n, currentFizz());
+    computeChorusDelays (n);
     runDelayLine (chorusBuffer, chorusWritePos, block, 0.7f, 0.3f);
 
     chorusWritePos = (chorusWritePos + static_cast<int> (n)) % chorusBuffer.getNumSamples();
 }
 
 template <typename Parts>
-void BasicFlavorProcessor<Parts>::computeChorusDelays (size_t numSamples, float fizz)
+void BasicFlavorProcessor<Parts>::computeChorusDelays (size_t numSamples)
 {
-    const auto s = FlavorMath::smoothstep (fizz);
     const auto centre = static_cast<float> (FlavorDetail::chorusCentre * sampleRate);
-    const auto depth = (0.5f + 0.5f * s) * static_cast<float> (FlavorDetail::chorusLongestDepth * sampleRate);
+    const auto depthAt = [this] (float fizz)
+    {
+        return (0.5f + 0.5f * FlavorMath::smoothstep (fizz)) * static_cast<float> (FlavorDetail::chorusLongestDepth * sampleRate);
+    };
     const auto step = phaseStep (chorusHz);
+
+    // While the fizz moves, the part lies within one step and the depth moves along it.
+    if (span.moving)
+    {
+        const auto from = depthAt (span.start), to = depthAt (span.end);
+        for (int i = 0; i < static_cast<int> (numSamples); ++i)
+            modulatedDelay[static_cast<size_t> (i)] = centre + span.along (from, to, i)
+                                                                   * FlavorMath::sine (chorusPhase + static_cast<float> (span.offset + i) * step);
+        return;
+    }
+    const auto depth = depthAt (span.start);
 
     // Each step's samples from the phase at its start, so a sample's phase does not depend on
     // where its block began. Locals, not members, in the loop: the compiler cannot otherwise

@@ -7,16 +7,19 @@ template <typename Parts>
 void BasicFlavorProcessor<Parts>::processGrape (juce::dsp::AudioBlock<float>& block)
 {
     const auto n = block.getNumSamples();
-    const auto f = takeBlockFizz (n);
+    const auto f = span.middle();
 
-    saturation.process (block, { .curve = SaturationCurve::hyperbolicTangent,
-                                .drive = 1.2f + 2.8f * std::pow (f, 2.5f),
-                                .bias = 0.15f,
-                                .centred = true });
+    saturate (block, [] (float fizz) { return SaturationParams { .curve = SaturationCurve::hyperbolicTangent,
+                                                                .drive = 1.2f + 2.8f * std::pow (fizz, 2.5f),
+                                                                .bias = 0.15f,
+                                                                .centred = true }; });
 
-    const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
-    grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
-    computeVibratoDelays (n, f);
+    if (designNow)
+    {
+        const auto bend = 1.0f - (1.0f - f) * (1.0f - f);
+        grapeLowPass.setCutoffFrequency (hz (16000.0f - 12000.0f * bend));
+    }
+    computeVibratoDelays (n);
     runVibrato (block);
 
     vibratoWritePos = (vibratoWritePos + static_cast<int> (n)) % vibratoBuffer.getNumSamples();
@@ -66,13 +69,33 @@ void BasicFlavorProcessor<Parts>::runVibrato (juce::dsp::AudioBlock<float>& bloc
 }
 
 template <typename Parts>
-void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples, float fizz)
+void BasicFlavorProcessor<Parts>::computeVibratoDelays (size_t numSamples)
 {
     const auto centre = static_cast<float> (vibratoCentreSeconds * sampleRate);
-    const auto slowDepth = fizz * fizz * static_cast<float> (FlavorDetail::vibratoSlowDepth * sampleRate);
-    const auto fastDepth = fizz * fizz * static_cast<float> (FlavorDetail::vibratoFastDepth * sampleRate);
+    const auto slowSpan = static_cast<float> (FlavorDetail::vibratoSlowDepth * sampleRate);
+    const auto fastSpan = static_cast<float> (FlavorDetail::vibratoFastDepth * sampleRate);
     const auto slowStep = phaseStep (vibratoSlowHz), fastStep = phaseStep (vibratoFastHz);
     const auto maxDelay = static_cast<float> (vibratoBuffer.getNumSamples() - 2);
+
+    // While the fizz moves, the part lies within one step and the depth moves along it.
+    if (span.moving)
+    {
+        const auto from = span.start * span.start, to = span.end * span.end;
+        for (int i = 0; i < static_cast<int> (numSamples); ++i)
+        {
+            const auto index = static_cast<float> (span.offset + i);
+            const auto depth = span.along (from, to, i);
+            const auto delay = centre + depth * slowSpan * FlavorMath::sine (vibratoPhaseSlow + index * slowStep)
+                               + depth * fastSpan * FlavorMath::triangle (vibratoPhaseFast + index * fastStep);
+            const auto atLeastOne = delay < 1.0f ? 1.0f : delay;
+            modulatedDelay[static_cast<size_t> (i)] = atLeastOne > maxDelay ? maxDelay : atLeastOne;
+        }
+        return;
+    }
+
+    const auto fizz = span.start;
+    const auto slowDepth = fizz * fizz * slowSpan;
+    const auto fastDepth = fizz * fizz * fastSpan;
 
     // Each step's samples from the phases at its start, as the chorus does.
     auto slowPhase = vibratoPhaseSlow, fastPhase = vibratoPhaseFast;
@@ -114,7 +137,7 @@ void BasicFlavorProcessor<Parts>::addNoise (juce::dsp::AudioBlock<float>& block,
     const auto n = block.getNumSamples();
     const auto channels = block.getNumChannels();
     const auto traced = juce::jmin (n, tracedSamples);
-    const auto current = currentFizz();
+    const auto current = getCurrentFizz();
     tracedSamples = 0;
 
     for (size_t i = 0; i < n; ++i)

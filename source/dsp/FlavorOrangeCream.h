@@ -29,23 +29,48 @@ constexpr CreamSet creamFlat { .curve = SaturationCurve::hyperbolicTangent,
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::processOrangeCream (juce::dsp::AudioBlock<float>& block)
 {
-    const auto f = takeBlockFizz (block.getNumSamples());
-    const auto w = FlavorMath::riseSteep (f);
-    const auto s = FlavorMath::smoothstep (f);
-    const auto t = 1.0f - std::pow (1.0f - f, 2.5f);
+    const auto f = span.middle();
     const auto& set = carbonated ? FlavorDetail::creamCarbonated : FlavorDetail::creamFlat;
 
-    saturation.process (block, { .curve = set.curve, .drive = set.driveBase + set.driveSpan * f * f });
+    saturate (block, [&set] (float fizz) { return SaturationParams { .curve = set.curve, .drive = set.driveBase + set.driveSpan * fizz * fizz }; });
 
-    const auto cutoff = hz (20000.0f - set.cutoffSpan * t);
-    const auto q1 = 0.707f + set.resonanceSpan * s;
+    const auto lowPasses = [&] (float fizz)
+    {
+        const auto cutoff = hz (20000.0f - set.cutoffSpan * (1.0f - std::pow (1.0f - fizz, 2.5f)));
+        const auto q1 = 0.707f + set.resonanceSpan * FlavorMath::smoothstep (fizz);
+        return std::pair { cutoff, std::pair { q1, set.secondFollowsFirst ? q1 / 2.0f : 0.707f } };
+    };
 
-    creamLowPass1.setCutoffFrequency (cutoff);
-    creamLowPass1.setResonance (q1);
-    creamLowPass2.setCutoffFrequency (cutoff);
-    creamLowPass2.setResonance (set.secondFollowsFirst ? q1 / 2.0f : 0.707f);
-    FlavorDetail::runInSeries (creamLowPass1, creamLowPass2, block, Parts::flushEachBlock);
+    if (span.moving)
+    {
+        // The resonant corners sweep sample by sample: stepped, they buzzed at rate / 32.
+        const auto ends = [&] (float fizz)
+        {
+            const auto [cutoff, q] = lowPasses (fizz);
+            const auto first = SVF::design (cutoff, q.first, sampleRate);
+            return SvfPair { first, StereoSvf::withResonance (first, q.second) };
+        };
+        const auto& from = creamLowPassEnds.at (span.start, ends);
+        const auto& to = creamLowPassEnds.at (span.end, ends);
+        FlavorDetail::runInSeriesAlong (creamLowPass1, creamLowPass2, block, from, to,
+                                        [this] (int i) { return span.along (0.0f, 1.0f, i); }, Parts::flushEachBlock);
+    }
+    else
+    {
+        if (designNow)
+        {
+            const auto [cutoff, q] = lowPasses (f);
+            creamLowPass1.setCutoffFrequency (cutoff);
+            creamLowPass1.setResonance (q.first);
+            creamLowPass2.setCutoffFrequency (cutoff);
+            creamLowPass2.setResonance (q.second);
+        }
+        FlavorDetail::runInSeries (creamLowPass1, creamLowPass2, block, Parts::flushEachBlock);
+    }
 
-    creamLowShelf.setCoefficients (FlavorDetail::Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, FlavorDetail::dB (set.shelfDb * w)));
-    creamLowShelf.process (block);
+    runFilters (creamLowShelf, creamShelfEnds, [this, &set] (float fizz)
+    {
+        const auto gain = FlavorDetail::dB (set.shelfDb * FlavorMath::riseSteep (fizz));
+        return Sections<1> { StereoBiquad::normalise (FlavorDetail::Coefficients::makeLowShelf (sampleRate, hz (200.0f), 0.707f, gain)) };
+    }, block);
 }

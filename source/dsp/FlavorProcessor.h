@@ -1,14 +1,22 @@
 #pragma once
 
+#include "dsp/FizzGlide.h"
 #include "dsp/SaturationEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-// The tone stage: one of five flavours, each derived from the smoothed fizz amount, plus the
+// The tone stage: one of five flavours, each derived from the gliding fizz amount, plus the
 // flavour's flat stage while the drink is not carbonated. Mono or stereo. Audio thread only,
 // except prepare(). Parts supplies the filters, compressors and oversampler: FastParts in the
 // plug-in, FrameworkParts for the reference the tests hold it against.
+//
+// While the fizz glides, the settings derived from it are worked out at the ends of each step of
+// `stepSamples`, never per sample, and move between them in a straight line sample by sample:
+// drives, blends, delays, compressor curves and filter constants. Only settings whose steps go
+// unheard (Lemon-Lime's crossover and attack, Grape's low-pass) take the step's middle. So a
+// host that automates the fizz costs little more than a steady one, and nothing steps audibly;
+// while the fizz rests nothing is designed again, however the host cuts its blocks.
 template <typename Parts>
 class BasicFlavorProcessor
 {
@@ -26,8 +34,8 @@ public:
     void setFlavor (int index) noexcept { flavorIndex = index; }
     int getFlavor() const noexcept { return flavorIndex; }
 
-    void setFizzTarget (float fizz01);   // 0..1, glides there over 20 ms
-    void setCurrentFizz (float fizz01) { smoothedFizz.setCurrentAndTargetValue (fizz01); }
+    void setFizzTarget (float fizz01);   // 0..1, glides there over 20 ms from the next step
+    void setCurrentFizz (float fizz01) noexcept;
 
     // Grape flat's crackle and hiss are seeded from the system; a fixed seed makes them repeatable.
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
@@ -38,20 +46,23 @@ public:
     float getLatencyInSamples() const noexcept;
 
     // The fizz value the next block starts from (0..1).
-    float getCurrentFizz() const noexcept { return currentFizz(); }
+    float getCurrentFizz() const noexcept;
+
+    // Where the fizz is gliding to, or will from the next step.
+    float getFizzTarget() const noexcept { return glide.getTarget(); }
+
+    // Whether the fizz is on its way to a new value (or will start there at the next step).
+    bool isGliding() const noexcept { return ! glide.isResting(); }
 
     // Grape's vibrato swings around this delay.
     static constexpr double vibratoCentreSeconds = 0.005;
 
-    // While the fizz glides, the settings derived from it are renewed every sample: renewed every
-    // 32, they buzzed at rate / 32 through the glide. A jump of the knob is heard as a glide
-    // whatever the host's block size.
-    static constexpr size_t glideStep = 1;
-
-    // The modulation's phases are kept at the start of each step of this many samples counted
-    // from prepare(), and each sample's phase is reckoned from its step's, never from where a
-    // block happens to start: so the output does not depend on how the stream is cut.
+    // The modulation's phases and the fizz's glide are kept at the start of each step of this
+    // many samples counted from prepare(), and each sample's phase is reckoned from its step's,
+    // never from where a block happens to start: so the output does not depend on how the
+    // stream is cut.
     static constexpr int stepSamples = 32;
+    static constexpr double glideSeconds = 0.02;
     void process (juce::dsp::AudioBlock<float>& block);
 
     void processCola (juce::dsp::AudioBlock<float>& block);
@@ -77,28 +88,89 @@ private:
     template <size_t N> using IIRChain = typename Parts::template BiquadChain<N>;
     using Compressor = typename Parts::Compressor;
 
-    // The glide's value, held to 0..1: a linear glide adds its steps in float and may land a few
-    // millionths past its target, and past 1 the fizz curves take powers of negative numbers.
-    float currentFizz() const noexcept { return juce::jlimit (0.0f, 1.0f, smoothedFizz.getCurrentValue()); }
+    // The fizz over the part of a step being processed: its values at the step's first sample
+    // and at the next step's, and where in the step the part begins. A setting derived from it
+    // moves in a straight line between its values at the two ends, or, for a filter or a
+    // compressor, takes its value at the step's middle.
+    struct FizzSpan
+    {
+        float start = 0.5f, end = 0.5f;
+        int offset = 0;
+        bool moving = false;
+        float middle() const noexcept { return 0.5f * (start + end); }
+        // A setting that is `from` at the step's start and `to` at its end, at sample i of the part.
+        float along (float from, float to, int i) const noexcept
+        {
+            return from + (to - from) * (static_cast<float> (offset + i) * (1.0f / static_cast<float> (stepSamples)));
+        }
+    };
+
+    // What each flavour's filters and compressors were last set for: the fizz, plus 2 when flat
+    // (-1: nothing, or a glide's moving constants). designNow: set them for this part.
+    float designedFor[5] { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+    bool designNow = true;
+    void decideDesign() noexcept;
+    void forgetDesigns() noexcept;
+    void forgetEnds() noexcept;
+
+    // A setting worked out at the ends of a glide's steps: each step's start is the step before's
+    // end, so the last two values are kept and reused.
+    template <typename Value>
+    struct EndsCache
+    {
+        float fizz[2] { -1.0f, -1.0f };
+        Value values[2] {};
+        int older = 0;
+
+        template <typename Make>
+        const Value& at (float f, Make&& make)
+        {
+            for (int k = 0; k < 2; ++k)
+                if (! (fizz[k] < f || f < fizz[k]))
+                {
+                    older = 1 - k;
+                    return values[k];
+                }
+            const auto k = older;
+            older = 1 - older;
+            fizz[k] = f;
+            values[k] = make (f);
+            return values[k];
+        }
+    };
+    using SvfPair = std::pair<StereoSvf::Coefficients, StereoSvf::Coefficients>;
+    EndsCache<SvfPair> creamLowPassEnds;
+    template <size_t N> using Sections = std::array<StereoBiquad::Section, N>;
+    EndsCache<Sections<2>> colaShelfEnds, lemonFilterEnds, lemonFlatBandEnds;
+    EndsCache<Sections<3>> cherryFilterEnds;
+    EndsCache<Sections<1>> creamShelfEnds;
+
+    // The filters with sections `design (fizz)`: along the step while the fizz moves.
+    template <size_t N, typename Design>
+    void runFilters (IIRChain<N>& filters, EndsCache<Sections<N>>& ends, Design&& design, juce::dsp::AudioBlock<float>& block);
+
     void runFlavor (juce::dsp::AudioBlock<float>& block);
+    void traceFizz (size_t start, size_t length, size_t traced) noexcept;
+    template <typename Shape> void saturate (juce::dsp::AudioBlock<float>& block, Shape&& shape);
+    template <typename Shape> void saturate (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion, Shape&& shape);
     void advanceSteps (size_t numSamples) noexcept;
     float phaseStep (double hertz) const noexcept;
     float nextStepPhase (float phase, double hertz) const noexcept;
     static constexpr double chorusHz = 1.5, vibratoSlowHz = 0.4, vibratoFastHz = 4.5;
-    float takeBlockFizz (size_t numSamples);
     float hz (float frequency) const noexcept;
     void prepareFilters (const juce::dsp::ProcessSpec& spec);
     void prepareDelays();
     void resetBiquads() noexcept;
-    void computeChorusDelays (size_t numSamples, float fizz);
-    void computeVibratoDelays (size_t numSamples, float fizz);
+    void computeChorusDelays (size_t numSamples);
+    void computeVibratoDelays (size_t numSamples);
     void runVibrato (juce::dsp::AudioBlock<float>& block);
     void runDelayLine (juce::AudioBuffer<float>& buffer, int writePos, juce::dsp::AudioBlock<float>& block,
                        float dryShare, float wetShare);
 
     BasicSaturationEngine<Parts> saturation;
     int flavorIndex = 0;
-    juce::SmoothedValue<float> smoothedFizz;
+    FizzGlide glide;
+    FizzSpan span;
     bool carbonated = true;
     double sampleRate = 44100.0;
     int numChannels = 2;
@@ -127,7 +199,7 @@ private:
     IIRChain<2> lemonFlatBand;         // high-pass, low-pass
 
     SVF creamLowPass1, creamLowPass2;
-    IIR creamLowShelf;
+    IIRChain<1> creamLowShelf;
 
     // Per-sample delay of the current block, shared by all channels of the chorus or vibrato.
     std::vector<float> modulatedDelay;

@@ -45,6 +45,34 @@ void runInSeries (Svf& first, Svf& second, juce::dsp::AudioBlock<float>& block, 
     }
 }
 
+// As runInSeries while both filters' settings move: their constants at the step's two ends, and
+// `share (i)` how far along the step sample i of the block lies. The filters keep the settings
+// they had; the caller sets the new ones when the glide ends.
+template <typename Svf, typename Ends, typename Share>
+void runInSeriesAlong (Svf& first, Svf& second, juce::dsp::AudioBlock<float>& block, const Ends& from, const Ends& to,
+                       Share&& share, bool flush) noexcept
+{
+    const auto channels = static_cast<int> (juce::jmin<size_t> (block.getNumChannels(), 2));
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    float* samples[2] {};
+    for (int ch = 0; ch < channels; ++ch)
+        samples[ch] = block.getChannelPointer (static_cast<size_t> (ch));
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto t = share (i);
+        const auto a = StereoSvf::along (from.first, to.first, t), b = StereoSvf::along (from.second, to.second, t);
+        for (int ch = 0; ch < channels; ++ch)
+            samples[ch][i] = second.processSample (ch, first.processSample (ch, samples[ch][i], a), b);
+    }
+
+    if (flush)
+    {
+        first.snapToZero();
+        second.snapToZero();
+    }
+}
+
 } // namespace FlavorDetail
 
 template <typename Parts>
@@ -70,12 +98,11 @@ void BasicFlavorProcessor<Parts>::prepare (const juce::dsp::ProcessSpec& spec)
     numChannels = static_cast<int> (spec.numChannels);
     maxBlockSize = static_cast<int> (spec.maximumBlockSize);
 
-    smoothedFizz.reset (sampleRate, 0.02);
-    smoothedFizz.setCurrentAndTargetValue (0.5f);
-
+    glide.prepare (sampleRate, stepSamples, glideSeconds);
     saturation.prepare (spec);
     prepareFilters (spec);
     prepareDelays();
+    setCurrentFizz (0.5f);
 }
 
 template <typename Parts>
@@ -105,7 +132,7 @@ void BasicFlavorProcessor<Parts>::prepareFilters (const juce::dsp::ProcessSpec& 
     prepareSvf (creamLowPass2, Type::lowpass);
 
     // Biquads start as passes; their coefficients are set before each use.
-    creamLowShelf.setCoefficients ({ 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
+    creamLowShelf.setCoefficients (0, { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
     resetBiquads();
 }
 
@@ -155,9 +182,41 @@ void BasicFlavorProcessor<Parts>::prepareDelays()
 }
 
 template <typename Parts>
-void BasicFlavorProcessor<Parts>::setFizzTarget (float fizz01) { smoothedFizz.setTargetValue (fizz01); }
+void BasicFlavorProcessor<Parts>::setFizzTarget (float fizz01) { glide.setTarget (juce::jlimit (0.0f, 1.0f, fizz01)); }
+
+// The flavours' own process functions, called directly, take the fizz as it stands.
 template <typename Parts>
-void BasicFlavorProcessor<Parts>::setCarbonated (bool isCarbonated) noexcept { carbonated = isCarbonated; }
+void BasicFlavorProcessor<Parts>::setCurrentFizz (float fizz01) noexcept
+{
+    const auto fizz = juce::jlimit (0.0f, 1.0f, fizz01);
+    glide.setCurrent (fizz);
+    span = { fizz, fizz, stepFill, false };
+    forgetDesigns();
+}
+
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::forgetDesigns() noexcept
+{
+    designNow = true;
+    std::fill (std::begin (designedFor), std::end (designedFor), -1.0f);
+    forgetEnds();
+}
+
+template <typename Parts>
+float BasicFlavorProcessor<Parts>::getCurrentFizz() const noexcept
+{
+    if (stepFill == 0)
+        return glide.getStepEnd();
+    const auto share = static_cast<float> (stepFill) / static_cast<float> (stepSamples);
+    return glide.getStepStart() + (glide.getStepEnd() - glide.getStepStart()) * share;
+}
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::setCarbonated (bool isCarbonated) noexcept
+{
+    if (isCarbonated != carbonated)
+        forgetEnds();
+    carbonated = isCarbonated;
+}
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::setHighQuality (bool shouldOversample) noexcept { saturation.setOversamplingEnabled (shouldOversample); }
 // Grape's vibrato swings around its centre delay, which a host compensates like any other.
@@ -168,7 +227,8 @@ float BasicFlavorProcessor<Parts>::getLatencyInSamples() const noexcept
     return saturation.getLatencyInSamples() + vibrato;
 }
 
-// One sample at a time while the fizz glides, else the rest of the block.
+// Step by step while the fizz glides (or a new value waits for the next step), else the rest of
+// the block at once.
 template <typename Parts>
 void BasicFlavorProcessor<Parts>::process (juce::dsp::AudioBlock<float>& block)
 {
@@ -177,11 +237,14 @@ void BasicFlavorProcessor<Parts>::process (juce::dsp::AudioBlock<float>& block)
 
     for (size_t start = 0; start < total;)
     {
-        const auto length = smoothedFizz.isSmoothing() ? juce::jmin (glideStep, total - start) : total - start;
+        if (stepFill == 0)
+            glide.beginStep();
 
-        if (start < traced)
-            std::fill_n (blockFizz.begin() + static_cast<std::ptrdiff_t> (start), juce::jmin (length, traced - start),
-                         currentFizz());
+        const auto toNextStep = static_cast<size_t> (stepSamples - stepFill);
+        const auto length = glide.isResting() ? total - start : juce::jmin (toNextStep, total - start);
+        span = { glide.getStepStart(), glide.getStepEnd(), stepFill, glide.isMoving() };
+        traceFizz (start, length, traced);
+        decideDesign();
 
         auto part = block.getSubBlock (start, length);
         runFlavor (part);
@@ -189,6 +252,52 @@ void BasicFlavorProcessor<Parts>::process (juce::dsp::AudioBlock<float>& block)
         advanceSteps (length);
     }
     tracedSamples = traced;
+}
+
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::decideDesign() noexcept
+{
+    if (flavorIndex < 0 || flavorIndex >= 5)
+        return;
+    const auto key = span.moving ? -1.0f : span.start + (carbonated ? 0.0f : 2.0f);
+    auto& designed = designedFor[flavorIndex];
+    designNow = span.moving || designed < key || key < designed;
+    designed = key;
+}
+
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::forgetEnds() noexcept
+{
+    creamLowPassEnds = {};
+    colaShelfEnds = {};
+    lemonFilterEnds = {};
+    lemonFlatBandEnds = {};
+    cherryFilterEnds = {};
+    creamShelfEnds = {};
+}
+
+template <typename Parts>
+template <size_t N, typename Design>
+void BasicFlavorProcessor<Parts>::runFilters (IIRChain<N>& filters, EndsCache<Sections<N>>& ends, Design&& design,
+                                             juce::dsp::AudioBlock<float>& block)
+{
+    if (span.moving)
+    {
+        const auto& from = ends.at (span.start, design);
+        filters.process (block, from, ends.at (span.end, design), span.offset, stepSamples);
+        return;
+    }
+    if (designNow)
+        filters.setSections (design (span.start));
+    filters.process (block);
+}
+
+// The fizz each sample is shaped with, for the noise that follows.
+template <typename Parts>
+void BasicFlavorProcessor<Parts>::traceFizz (size_t start, size_t length, size_t traced) noexcept
+{
+    for (size_t i = start; i < juce::jmin (start + length, traced); ++i)
+        blockFizz[i] = span.along (span.start, span.end, static_cast<int> (i - start));
 }
 
 // Whatever the flavour: a stage keeps one flavour from start to finish in the chain, and
@@ -239,17 +348,25 @@ void BasicFlavorProcessor<Parts>::runFlavor (juce::dsp::AudioBlock<float>& block
     }
 }
 
-// The block's settings come from the fizz value at its start; the ramp then moves on by one block.
+// The saturation with settings `shape (fizz)`: along the step while the fizz moves.
 template <typename Parts>
-float BasicFlavorProcessor<Parts>::takeBlockFizz (size_t numSamples)
+template <typename Shape>
+void BasicFlavorProcessor<Parts>::saturate (juce::dsp::AudioBlock<float>& block, Shape&& shape)
 {
-    const auto f = currentFizz();
+    if (span.moving)
+        saturation.process (block, shape (span.start), shape (span.end), span.offset, stepSamples);
+    else
+        saturation.process (block, shape (span.start));
+}
 
-    // At rest, stepping would change nothing.
-    for (size_t i = 0; i < numSamples && smoothedFizz.isSmoothing(); ++i)
-        smoothedFizz.getNextValue();
-
-    return f;
+template <typename Parts>
+template <typename Shape>
+void BasicFlavorProcessor<Parts>::saturate (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion, Shape&& shape)
+{
+    if (span.moving)
+        saturation.process (block, companion, shape (span.start), shape (span.end), span.offset, stepSamples);
+    else
+        saturation.process (block, companion, shape (span.start));
 }
 
 template <typename Parts>

@@ -45,14 +45,31 @@ public:
     void process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion,
                   const Params& params) noexcept;
 
+    // As above while the settings move: sample i of the block, the `offset`-th of a step of
+    // `stepSamples`, is shaped with the settings a straight line from `from` at the step's first
+    // sample to `to` at the next step's gives (the curve and the bias are `to`'s).
+    void process (juce::dsp::AudioBlock<float>& block, const Params& from, const Params& to, int offset, int stepSamples) noexcept;
+    void process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion,
+                  const Params& from, const Params& to, int offset, int stepSamples) noexcept;
+
     // Base-rate samples of delay that the oversampled path adds (fractional); 0 when it is off.
     float getLatencyInSamples() const noexcept;
 
+    // Where a moving setting stands: `from` and `to` at a step's ends, and the first sample's
+    // place in the step, in samples of the rate the shaping runs at.
+    struct Ramp
+    {
+        const Params& from;
+        const Params& to;
+        int first;
+        float perSample;   // the share of the step one sample takes
+    };
+
 private:
     void processSlice (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                       const Params& params) noexcept;
+                       const Params& params, const Ramp* ramp = nullptr) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                             const Params& params) noexcept;
+                             const Params& params, const Ramp* ramp) noexcept;
 
     typename Parts::Oversampler oversampler;
     bool prepared = false;

@@ -48,6 +48,38 @@ void withCurve (SaturationCurve curve, Loop&& loop) noexcept
     }
 }
 
+// While the settings move: each sample's drive, post gain and blend on a straight line between
+// the step's ends. Branch-free and counted in ints, as the steady loops, so that it vectorises.
+template <typename Shape>
+void shapeAlongRamp (float* samples, int count, const SaturationParams& from, const SaturationParams& to,
+                     int first, float perSample, Shape shape) noexcept
+{
+    const auto rest = to.centred ? shape (to.bias) : 0.0f;
+    const auto bias = to.bias;
+    const auto drive = from.drive, driveSlope = to.drive - from.drive;
+    const auto postGain = from.postGain, postGainSlope = to.postGain - from.postGain;
+
+    if (from.mix < 0.999f || to.mix < 0.999f)
+    {
+        const auto mix = from.mix, mixSlope = to.mix - from.mix;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto t = static_cast<float> (first + i) * perSample;
+            const auto dry = samples[i];
+            const auto wet = mix + mixSlope * t;
+            const auto shaped = (shape (dry * (drive + driveSlope * t) + bias) - rest) * (postGain + postGainSlope * t);
+            samples[i] = (1.0f - wet) * dry + wet * shaped;
+        }
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto t = static_cast<float> (first + i) * perSample;
+        samples[i] = (shape (samples[i] * (drive + driveSlope * t) + bias) - rest) * (postGain + postGainSlope * t);
+    }
+}
+
 inline bool blendIsActive (const SaturationParams& p) noexcept { return p.mix < 0.999f; }
 
 inline void shapeChannels (juce::dsp::AudioBlock<float>& block, size_t channels, const SaturationParams& p) noexcept
@@ -63,6 +95,19 @@ inline void shapeChannels (juce::dsp::AudioBlock<float>& block, size_t channels,
             withCurve (p.curve, [&] (auto shape) { shapeAndBlendSamples (samples, count, p, shape); });
         else
             withCurve (p.curve, [&] (auto shape) { shapeSamples (samples, count, p, shape); });
+    }
+}
+
+template <typename Ramp>
+void shapeChannelsAlong (juce::dsp::AudioBlock<float>& block, size_t channels, const Ramp& ramp) noexcept
+{
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto* samples = block.getChannelPointer (ch);
+        withCurve (ramp.to.curve, [&] (auto shape)
+        {
+            shapeAlongRamp (samples, static_cast<int> (block.getNumSamples()), ramp.from, ramp.to, ramp.first, ramp.perSample, shape);
+        });
     }
 }
 
@@ -146,21 +191,45 @@ void BasicSaturationEngine<Parts>::process (juce::dsp::AudioBlock<float>& block,
 }
 
 template <typename Parts>
+void BasicSaturationEngine<Parts>::process (juce::dsp::AudioBlock<float>& block, const Params& from, const Params& to,
+                                           int offset, int stepSamples) noexcept
+{
+    // A part of one step is never longer than the step, so no slicing is needed.
+    jassert (block.getNumSamples() <= static_cast<size_t> (stepSamples) && static_cast<size_t> (stepSamples) <= maxBlockSize);
+    const auto factor = isOversampling() ? 4 : 1;
+    const Ramp ramp { from, to, offset * factor, 1.0f / static_cast<float> (stepSamples * factor) };
+    processSlice (block, nullptr, to, &ramp);
+}
+
+template <typename Parts>
+void BasicSaturationEngine<Parts>::process (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& companion,
+                                           const Params& from, const Params& to, int offset, int stepSamples) noexcept
+{
+    jassert (companion.getNumSamples() == block.getNumSamples());
+    jassert (block.getNumSamples() <= static_cast<size_t> (stepSamples) && static_cast<size_t> (stepSamples) <= maxBlockSize);
+    const auto factor = isOversampling() ? 4 : 1;
+    const Ramp ramp { from, to, offset * factor, 1.0f / static_cast<float> (stepSamples * factor) };
+    processSlice (block, &companion, to, &ramp);
+}
+
+template <typename Parts>
 void BasicSaturationEngine<Parts>::processSlice (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                                                const Params& params) noexcept
+                                                const Params& params, const Ramp* ramp) noexcept
 {
     if (block.getNumChannels() == 0 || block.getNumSamples() == 0)
         return;
 
     if (isOversampling())
-        processOversampled (block, companion, params);
+        processOversampled (block, companion, params, ramp);
+    else if (ramp != nullptr)
+        SaturationDetail::shapeChannelsAlong (block, block.getNumChannels(), *ramp);
     else
         SaturationDetail::shapeChannels (block, block.getNumChannels(), params);
 }
 
 template <typename Parts>
 void BasicSaturationEngine<Parts>::processOversampled (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>* companion,
-                                                      const Params& params) noexcept
+                                                      const Params& params, const Ramp* ramp) noexcept
 {
     const auto shaped = juce::jmin (block.getNumChannels(), static_cast<size_t> (numChannels));
     const auto carried = companion != nullptr ? juce::jmin (companion->getNumChannels(), shaped) : size_t { 0 };
@@ -174,6 +243,9 @@ void BasicSaturationEngine<Parts>::processOversampled (juce::dsp::AudioBlock<flo
     const auto count = static_cast<int> (shaped + carried);
     const auto n = static_cast<int> (block.getNumSamples());
     auto upsampled = oversampler.processUp (channels, count, n);
-    SaturationDetail::shapeChannels (upsampled, shaped, params);
+    if (ramp != nullptr)
+        SaturationDetail::shapeChannelsAlong (upsampled, shaped, *ramp);
+    else
+        SaturationDetail::shapeChannels (upsampled, shaped, params);
     oversampler.processDown (channels, count, n);
 }

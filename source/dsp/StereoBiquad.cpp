@@ -6,16 +6,16 @@ void StereoBiquad::reset() noexcept
         state1[ch] = state2[ch] = 0.0f;
 }
 
-void StereoBiquad::setCoefficients (const std::array<float, 6>& c) noexcept
+StereoBiquad::Section StereoBiquad::normalise (const std::array<float, 6>& c) noexcept
 {
     const auto a0 = c[3];
     const auto a0Inverse = (a0 < 0.0f || a0 > 0.0f) ? 1.0f / a0 : 0.0f;
+    return { c[0] * a0Inverse, c[1] * a0Inverse, c[2] * a0Inverse, c[4] * a0Inverse, c[5] * a0Inverse };
+}
 
-    b0 = c[0] * a0Inverse;
-    b1 = c[1] * a0Inverse;
-    b2 = c[2] * a0Inverse;
-    a1 = c[4] * a0Inverse;
-    a2 = c[5] * a0Inverse;
+void StereoBiquad::setCoefficients (const std::array<float, 6>& c) noexcept
+{
+    setSection (normalise (c));
 }
 
 void StereoBiquad::process (juce::dsp::AudioBlock<float>& block) noexcept

@@ -25,6 +25,28 @@ public:
     // them; divided by a0 the way the framework's coefficient objects do it. Starts as a pass.
     void setCoefficients (const std::array<float, 6>& coefficients) noexcept;
 
+    // The constants divided by a0, as the recursion takes them.
+    struct Section
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+    static Section normalise (const std::array<float, 6>& coefficients) noexcept;
+    void setSection (const Section& s) noexcept
+    {
+        b0 = s.b0;
+        b1 = s.b1;
+        b2 = s.b2;
+        a1 = s.a1;
+        a2 = s.a2;
+    }
+
+    // The constants a straight line from `from` (t = 0) to `to` (t = 1) gives.
+    static Section along (const Section& from, const Section& to, float t) noexcept
+    {
+        return { from.b0 + (to.b0 - from.b0) * t, from.b1 + (to.b1 - from.b1) * t, from.b2 + (to.b2 - from.b2) * t,
+                 from.a1 + (to.a1 - from.a1) * t, from.a2 + (to.a2 - from.a2) * t };
+    }
+
     // Filters numSamples samples of 1 or 2 channels in place.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
     void process (juce::dsp::AudioBlock<float>& block) noexcept;

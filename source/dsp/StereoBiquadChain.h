@@ -30,21 +30,54 @@ public:
         sections[section].setCoefficients (coefficients);
     }
 
-    // Filters 1 or 2 channels in place.
-    void process (juce::dsp::AudioBlock<float>& block) noexcept
-    {
-        const auto numSamples = static_cast<int> (block.getNumSamples());
+    using Sections = std::array<StereoBiquad::Section, N>;
 
-        if (block.getNumChannels() == 1)
-            run<1> (block.getChannelPointer (0), nullptr, numSamples);
-        else if (block.getNumChannels() >= 2)
-            run<2> (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+    // All sections' constants at once, already divided by a0.
+    void setSections (const Sections& constants) noexcept
+    {
+        for (size_t n = 0; n < N; ++n)
+            sections[n].setSection (constants[n]);
+    }
+
+    // Filters 1 or 2 channels in place.
+    void process (juce::dsp::AudioBlock<float>& block) noexcept { run (block, nullptr); }
+
+    // As process() while the sections' settings move: sample i of the block, the `offset`-th of
+    // a step of `stepSamples`, takes the constants a straight line from `from` at the step's
+    // first sample to `to` at the next step's gives. The constants set before stay as they were.
+    void process (juce::dsp::AudioBlock<float>& block, const Sections& from, const Sections& to, int offset, int stepSamples) noexcept
+    {
+        const Ramp ramp { from, to, offset, 1.0f / static_cast<float> (stepSamples) };
+        run (block, &ramp);
     }
 
 private:
+    struct Ramp
+    {
+        const Sections& from;
+        const Sections& to;
+        int offset;
+        float perSample;
+    };
+
     bool flushAfterEachBlock = true;
-    template <int Channels>
-    void run (float* left, float* right, int numSamples) noexcept
+
+    void run (juce::dsp::AudioBlock<float>& block, const Ramp* ramp) noexcept
+    {
+        const auto numSamples = static_cast<int> (block.getNumSamples());
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getNumChannels() >= 2 ? block.getChannelPointer (1) : nullptr;
+
+        if (block.getNumChannels() == 1)
+            ramp != nullptr ? run<1, true> (left, right, numSamples, ramp) : run<1, false> (left, right, numSamples, ramp);
+        else if (block.getNumChannels() >= 2)
+            ramp != nullptr ? run<2, true> (left, right, numSamples, ramp) : run<2, false> (left, right, numSamples, ramp);
+    }
+
+    // Ramped: each sample's constants from the straight line, worked out before the sections
+    // run on it; otherwise the constants held in the sections throughout.
+    template <int Channels, bool Ramped>
+    void run (float* left, float* right, int numSamples, const Ramp* ramp) noexcept
     {
         // The sections' constants and states, copied out so that they live in registers.
         float b0[N], b1[N], b2[N], a1[N], a2[N], v1[N][2], v2[N][2];
@@ -64,6 +97,16 @@ private:
 
         for (int i = 0; i < numSamples; ++i)
         {
+            if constexpr (Ramped)
+            {
+                const auto t = static_cast<float> (ramp->offset + i) * ramp->perSample;
+                for (size_t n = 0; n < N; ++n)
+                {
+                    const auto c = StereoBiquad::along (ramp->from[n], ramp->to[n], t);
+                    b0[n] = c.b0; b1[n] = c.b1; b2[n] = c.b2; a1[n] = c.a1; a2[n] = c.a2;
+                }
+            }
+
             for (int ch = 0; ch < Channels; ++ch)
             {
                 auto x = data[ch][i];

@@ -30,11 +30,26 @@ void StereoSvf::setResonance (float newResonance) noexcept
 
 // The framework's expressions verbatim, mixed float and double arithmetic included: g and R2
 // are rounded to float before h is formed from them.
+StereoSvf::Coefficients StereoSvf::design (float cutoff, float resonance, double sampleRate) noexcept
+{
+    const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
+    return withResonance ({ g, 0.0f, 0.0f }, resonance);
+}
+
+StereoSvf::Coefficients StereoSvf::withResonance (const Coefficients& c, float resonance) noexcept
+{
+    const auto g = c.g;
+    const auto R2 = static_cast<float> (1.0 / resonance);
+    const auto h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
+    return { g, h, R2 };
+}
+
 void StereoSvf::update() noexcept
 {
-    g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
-    R2 = static_cast<float> (1.0 / resonance);
-    h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
+    const auto c = design (cutoff, resonance, sampleRate);
+    g = c.g;
+    h = c.h;
+    R2 = c.R2;
 }
 
 void StereoSvf::process (juce::dsp::AudioBlock<float>& block) noexcept

@@ -34,21 +34,36 @@ public:
     // filter in their own loop.
     struct Coefficients { float g, h, R2; };
     Coefficients getCoefficients() const noexcept { return { g, h, R2 }; }
+    static Coefficients design (float cutoff, float resonance, double sampleRate) noexcept;
+    // The same cutoff at another resonance, formed as design() forms it.
+    static Coefficients withResonance (const Coefficients& c, float resonance) noexcept;
+
+    // The constants a straight line from `from` (t = 0) to `to` (t = 1) gives, for a filter whose
+    // settings move within a block: g and R2 move along it, h is formed from them.
+    static Coefficients along (const Coefficients& from, const Coefficients& to, float t) noexcept
+    {
+        const auto gt = from.g + (to.g - from.g) * t, R2t = from.R2 + (to.R2 - from.R2) * t;
+        return { gt, 1.0f / (1.0f + R2t * gt + gt * gt), R2t };
+    }
     float getCutoffFrequency() const noexcept { return cutoff; }
+    double getSampleRate() const noexcept { return sampleRate; }
 
     // One sample of one channel (0 or 1), for loops that interleave this filter with other
     // work; such a loop calls snapToZero() after its block, as process() does itself.
-    float processSample (int channel, float x) noexcept
+    float processSample (int channel, float x) noexcept { return processSample (channel, x, { g, h, R2 }); }
+
+    // As above with the constants given, for a filter whose settings move sample by sample.
+    float processSample (int channel, float x, const Coefficients& c) noexcept
     {
         auto& state1 = s1[channel];
         auto& state2 = s2[channel];
-        const auto yHP = h * (x - state1 * (g + R2) - state2);
+        const auto yHP = c.h * (x - state1 * (c.g + c.R2) - state2);
 
-        const auto yBP = yHP * g + state1;
-        state1 = yHP * g + yBP;
+        const auto yBP = yHP * c.g + state1;
+        state1 = yHP * c.g + yBP;
 
-        const auto yLP = yBP * g + state2;
-        state2 = yBP * g + yLP;
+        const auto yLP = yBP * c.g + state2;
+        state2 = yBP * c.g + yLP;
 
         return type == Type::highpass ? yHP : (type == Type::bandpass ? yBP : yLP);
     }

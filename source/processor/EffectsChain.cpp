@@ -337,7 +337,12 @@ void EffectsChain::runFlavorStages (juce::dsp::AudioBlock<float>& block, const j
     if (t.outgoingSamples < n)
     {
         if (t.position + static_cast<int> (t.outgoingSamples) == fadeSamples)
+        {
+            // The new stage goes on with the old one's glide where it stands; the chain reads the
+            // parameter again only at its next step, which a long slice of a switch may not reach.
             incomingStage().setCurrentFizz (activeStage().getCurrentFizz());
+            incomingStage().setFizzTarget (activeStage().getFizzTarget());
+        }
         runStage (1 - activeIndex, block, t.outgoingSamples, n);
     }
 

@@ -80,16 +80,21 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return worst;
 }
 
-bool hasCompressor (int flavor) { return flavor == 0 || flavor == 3; }
+// A compressor's gain is within 1e-6 relative of the framework's. While the fizz glides, Orange
+// Cream's resonant low-passes move sample by sample by their constants, which the framework's
+// filter cannot take: it is handed the cutoff and resonance they stand for and forms constants
+// within a rounding of them.
+bool agreesWithinRounding (int flavor) { return flavor == 0 || flavor == 3 || flavor == 4; }
 } // namespace
 
 // The oversampler, filters and biquads repeat the framework's arithmetic operation for
-// operation, so without a compressor the outputs must agree exactly. The compressor's gain is
-// within 1e-6 relative of the framework's; after it come only biquads, the band sum and (Cola
-// flat) a tanh of slope <= 1. The resonant band of flat Lemon-Lime (Q near 3 at both corners)
-// amplifies that broadband error about 20x while it removes much of the signal, so the bound is
-// 1e-4 of the output's peak (-80 dB); a real fault, even a reordered rounding in a filter,
-// shows up above it or breaks the exact agreement.
+// operation, so without a compressor or a moving resonant filter the outputs must agree exactly.
+// The compressor's gain is within 1e-6 relative of the framework's; after it come only biquads,
+// the band sum and (Cola flat) a tanh of slope <= 1. The resonant band of flat Lemon-Lime (Q near
+// 3 at both corners) amplifies that broadband error about 20x while it removes much of the
+// signal, and Orange Cream's resonances (Q up to 4) amplify the rounding of their moving
+// constants alike, so the bound is 1e-4 of the output's peak (-80 dB); a real fault, even a
+// reordered rounding in a filter, shows up above it or breaks the exact agreement.
 TEST (FlavorEquivalence, FastPartsSoundAsTheFrameworkPartsInEveryConfiguration)
 {
     const auto sizes = { preparedBlock, 64, 37 };
@@ -115,7 +120,7 @@ TEST (FlavorEquivalence, FastPartsSoundAsTheFrameworkPartsInEveryConfiguration)
                 SCOPED_TRACE (name);
                 ASSERT_GT (level, 0.1f) << "the stage should pass sound";
 
-                if (hasCompressor (flavor))
+                if (agreesWithinRounding (flavor))
                     EXPECT_LE (worst, 1.0e-4 * level);
                 else
                     EXPECT_EQ (worst, 0.0f);

@@ -31,18 +31,8 @@ struct FlavorRig
 
     void select (Flavor flavor) { processor.setFlavor (static_cast<int> (flavor)); }
 
-    // Glides the fizz to `target` on silence through Cola, leaving the other flavours untouched.
-    void settleFizz (float target)
-    {
-        processor.setFizzTarget (target);
-        juce::AudioBuffer<float> silence (2, blockSize);
-        for (int done = 0; done <= static_cast<int> (0.02 * sampleRate); done += blockSize)
-        {
-            silence.clear();
-            juce::dsp::AudioBlock<float> block (silence);
-            processor.processCola (block);
-        }
-    }
+    // The fizz at `target` at once, as after a finished glide.
+    void settleFizz (float target) { processor.setCurrentFizz (target); }
 
     // Feeds the buffer through `stage` in blocks of the prepared size.
     template <typename Stage>
@@ -90,20 +80,35 @@ struct FlavorRig
 };
 } // namespace
 
-TEST (FlavorProcessor, FizzGlidesFromOneHalfOver20msWhateverFlavourRuns)
+// The glide moves on a grid of 32-sample steps: 20 ms at 44.1 kHz round to 28 steps. Its value at
+// every grid point is its share of the way, and it ends on its target, never past it.
+TEST (FlavorProcessor, FizzGlidesToItsTargetStepByStepAndNeverPastIt)
 {
     FlavorRig rig (44100.0, 441);
+    rig.select (grape);
     rig.processor.setFizzTarget (1.0f);
     EXPECT_FLOAT_EQ (rig.processor.getCurrentFizz(), 0.5f);
 
-    juce::AudioBuffer<float> buffer (2, 441);
-    buffer.clear();
-    juce::dsp::AudioBlock<float> block (buffer);
-
-    rig.processor.processCola (block);
-    EXPECT_NEAR (rig.processor.getCurrentFizz(), 0.75f, 1.0e-5f) << "half of the 882-sample ramp";
-    rig.processor.processGrape (block);
-    EXPECT_FLOAT_EQ (rig.processor.getCurrentFizz(), 1.0f) << "the ramp ends after 882 samples";
+    juce::AudioBuffer<float> buffer (2, 32);
+    auto previous = 0.5f;
+    for (int step = 1; step <= 40; ++step)
+    {
+        buffer.clear();
+        juce::dsp::AudioBlock<float> block (buffer);
+        rig.processor.process (block);
+        const auto fizz = rig.processor.getCurrentFizz();
+        ASSERT_GE (fizz, previous) << step;
+        ASSERT_LE (fizz, 1.0f) << step;
+        if (step == 14)
+        {
+            EXPECT_FLOAT_EQ (fizz, 0.75f) << "half of the 28 steps";
+        }
+        if (step >= 28)
+        {
+            ASSERT_EQ (fizz, 1.0f) << step;
+        }
+        previous = fizz;
+    }
 }
 
 TEST (FlavorProcessor, ColaFlatStageRoundsOffTowardsOneThird)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FastCompressor.h"
+#include "dsp/StereoBiquad.h"
 #include "dsp/StereoSvf.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -51,7 +53,11 @@ struct FrameworkParts
     {
     public:
         void setFlushAfterEachBlock (bool) noexcept {}   // the framework always flushes
-        void prepare (double sampleRate) { filter.prepare ({ sampleRate, 1, 2 }); }
+        void prepare (double sampleRate)
+        {
+            rate = sampleRate;
+            filter.prepare ({ sampleRate, 1, 2 });
+        }
         void reset() noexcept { filter.reset(); }
 
         void setType (StereoSvf::Type type) noexcept
@@ -67,8 +73,24 @@ struct FrameworkParts
         float processSample (int channel, float x) noexcept { return filter.processSample (channel, x); }
         void snapToZero() noexcept { filter.snapToZero(); }
 
+        static StereoSvf::Coefficients design (float cutoff, float resonance, double sampleRate) noexcept
+        {
+            return StereoSvf::design (cutoff, resonance, sampleRate);
+        }
+
+        // The framework's filter takes no constants: the cutoff and resonance they stand for,
+        // which it turns back into constants within a rounding of the given ones.
+        float processSample (int channel, float x, const StereoSvf::Coefficients& c) noexcept
+        {
+            const auto cutoff = std::atan (static_cast<double> (c.g)) * rate / juce::MathConstants<double>::pi;
+            filter.setCutoffFrequency (static_cast<float> (cutoff));
+            filter.setResonance (1.0f / c.R2);
+            return filter.processSample (channel, x);
+        }
+
     private:
         juce::dsp::StateVariableTPTFilter<float> filter;
+        double rate = 44100.0;
     };
 
     // Low band: two low-passes in series; high band: two high-passes; one cutoff.
@@ -126,6 +148,8 @@ struct FrameworkParts
 
         // Into the existing coefficient object: no allocation, history kept.
         void setCoefficients (const std::array<float, 6>& coefficients) noexcept { *filters.state = coefficients; }
+        // Constants already divided by a0: the framework divides them by 1.
+        void setSection (const StereoBiquad::Section& s) noexcept { setCoefficients ({ s.b0, s.b1, s.b2, 1.0f, s.a1, s.a2 }); }
         void process (juce::dsp::AudioBlock<float>& block) noexcept { filters.process (juce::dsp::ProcessContextReplacing<float> (block)); }
 
     private:
@@ -155,6 +179,29 @@ struct FrameworkParts
                 section.process (block);
         }
 
+        using Sections = std::array<StereoBiquad::Section, N>;
+        void setSections (const Sections& constants) noexcept
+        {
+            for (size_t n = 0; n < N; ++n)
+                sections[n].setSection (constants[n]);
+        }
+
+        // The framework's filters take new constants between samples: one sample at a time, each
+        // section with the constants the straight line gives there.
+        void process (juce::dsp::AudioBlock<float>& block, const Sections& from, const Sections& to, int offset, int stepSamples) noexcept
+        {
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+            {
+                const auto t = static_cast<float> (offset + static_cast<int> (i)) * (1.0f / static_cast<float> (stepSamples));
+                auto sample = block.getSubBlock (i, 1);
+                for (size_t n = 0; n < N; ++n)
+                {
+                    sections[n].setSection (StereoBiquad::along (from[n], to[n], t));
+                    sections[n].process (sample);
+                }
+            }
+        }
+
     private:
         Biquad sections[N];
     };
@@ -178,6 +225,29 @@ struct FrameworkParts
 
         void process (juce::dsp::AudioBlock<float>& block) noexcept
         {
+            const FastCompressor::Curve curve { threshold, thresholdInverse, ratioInverse - 1.0f };
+            process (block, [&] (size_t) { return curve; });
+        }
+
+        static FastCompressor::Curve curveFor (float thresholdDb, float ratio) noexcept { return FastCompressor::curveFor (thresholdDb, ratio); }
+
+        // The curve moving along a step, as the fast compressor moves it.
+        void process (juce::dsp::AudioBlock<float>& block, const FastCompressor::Curve& from, const FastCompressor::Curve& to,
+                      int offset, int stepSamples) noexcept
+        {
+            process (block, [&] (size_t i)
+            {
+                const auto t = static_cast<float> (offset + static_cast<int> (i)) * (1.0f / static_cast<float> (stepSamples));
+                return FastCompressor::Curve { from.threshold + (to.threshold - from.threshold) * t,
+                                               from.thresholdInverse + (to.thresholdInverse - from.thresholdInverse) * t,
+                                               from.exponent + (to.exponent - from.exponent) * t };
+            });
+        }
+
+    private:
+        template <typename CurveAt>
+        void process (juce::dsp::AudioBlock<float>& block, CurveAt&& curveAt) noexcept
+        {
             const auto channels = juce::jmin<size_t> (block.getNumChannels(), 2);
             for (size_t i = 0; i < block.getNumSamples(); ++i)
             {
@@ -186,14 +256,14 @@ struct FrameworkParts
                     peak = juce::jmax (peak, std::abs (block.getSample (static_cast<int> (ch), static_cast<int> (i))));
 
                 const auto env = envelope.processSample (0, peak);
-                const auto gain = env < threshold ? 1.0f : std::pow (env * thresholdInverse, ratioInverse - 1.0f);
+                const auto c = curveAt (i);
+                const auto gain = env < c.threshold ? 1.0f : std::pow (env * c.thresholdInverse, c.exponent);
 
                 for (size_t ch = 0; ch < channels; ++ch)
                     block.getChannelPointer (ch)[i] *= gain;
             }
         }
 
-    private:
         void update() noexcept
         {
             threshold = juce::Decibels::decibelsToGain (thresholddB, -200.0f);
